@@ -130,10 +130,17 @@ void registerActionCommands()
                 else
                     pageArgs.erase(key);
             }
+            // The event's name is the page's when a page's text went into it.
+            if (namePages)
+                pageArgs.insert("eventid");
+            else
+                pageArgs.erase("eventid");
             jovTools::jovString model = action->getArgumentValue("model", true);
             if (model.IsEmpty())
                 model = "ALL_MODELS";
-            messageBroadcaster().broadcast(name, model, args, jovTools::BroadcastTarget(0), pageArgs);
+            // The name is split here once, where the action's own words say:
+            // a "::" a page's text brought into it gives no argument.
+            messageBroadcaster().broadcastWholeName(name, model, args, jovTools::BroadcastTarget(0), pageArgs);
             return 0;
         }},
         {"comboaction", [](Action *action) {

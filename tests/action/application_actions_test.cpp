@@ -1958,6 +1958,80 @@ TEST_F(AppActionTest, QueuedActionsKeepTheValuesTheyWereGiven)
     programkeys::setHolder("DownloadDir", "");
 }
 
+// A page's text in the name of the lab's broadcast is part of the name: the
+// name is split once, where the lab's own words say, so a "::" the page's
+// text holds gives no argument to the lab's listeners, and no process starts
+// on it. The lab's own "::", written or from the lab's own holder, still
+// give arguments.
+TEST_F(AppActionTest, APagesTextInTheNameOfTheLabsBroadcastAddsNoArgument)
+{
+    namespace programkeys = jovTools::programkeys;
+    vornik::DataHolderFunctionEvaluator evaluator;
+    jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
+    // In lower case, as a name the broadcaster splits reaches the listener.
+    const jovString out(QDir::tempPath() + "/vornik-named-" + QString::number(qint64(getpid())));
+    const jovString home(inFolder("home"));
+    QDir().mkpath(out.toQString());
+    QDir().mkpath(home.toQString());
+    programkeys::setHolder("DownloadDir", home);
+    const jovString listenerXml = jovString("<Listener>")
+                                  + "<ListenerEvent><EventName>DoneX</EventName><Action>action=runprocess*cmd=touch "
+                                  + out + "/site-ARG_VALUE[site]</Action></ListenerEvent>"
+                                  + "<ListenerEvent><EventName>Done</EventName><Action>action=runprocess*cmd=touch "
+                                  + out + "/done-ARG_VALUE[site]</Action></ListenerEvent></Listener>";
+    ConfiguredListener listener(listenerXml.toCString());
+    EventCatcher catcher;
+    const jovString planted = jovString("$$_JoinStrings{strings=") + inFolder("elsewhere") + "/moved,dh=DownloadDir}_$$";
+    struct Case {
+        const char *what;
+        bool page;
+        jovString note;
+        const char *broadcast;
+        std::vector<const char *> made;
+    };
+    const std::vector<Case> cases = {
+        {"page, spaced", true, jovString("x::site=a ") + out + "/added", "action=broadcastmessage*eventid=Done$$_AaNote_$$", {}},
+        {"page, the planted tag", true, jovString("x::site=") + planted, "action=broadcastmessage*eventid=Done$$_AaNote_$$", {}},
+        {"page, after the lab's own argument", true, jovString("b::site=a ") + out + "/added",
+         "action=broadcastmessage*eventid=Done::site=$$_AaNote_$$", {}},
+        {"page, into the probe's name", true, "::site=p", "action=broadcastmessage*eventid=AppActionProbe$$_AaNote_$$", {}},
+        {"lab, written", false, "", "action=broadcastmessage*eventid=Done::site=a", {"done-a"}},
+        {"lab, from the lab's holder", false, "x::site=l", "action=broadcastmessage*eventid=Done$$_AaNote_$$", {"site-l"}},
+        {"lab, into the probe's name", false, "::site=q", "action=broadcastmessage*eventid=AppActionProbe$$_AaNote_$$", {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QDir(out.toQString()).removeRecursively();
+        QDir().mkpath(out.toQString());
+        catcher.events.clear();
+        if (c.page) {
+            const jovTools::pageaccess::PageScope page;
+            jovDataHolder::setDataHolderValue("AaNote", c.note, "");
+        } else {
+            jovDataHolder::setDataHolderValue("AaNote", c.note, "");
+        }
+        EXPECT_EQ(perform(c.broadcast), 0);
+        ActionManager::FlushAllQueues();
+        EXPECT_EQ(holder("DownloadDir"), home);
+        std::vector<std::string> made;
+        for (const QString &name : QDir(out.toQString()).entryList(QDir::Files))
+            made.push_back(name.toStdString());
+        EXPECT_EQ(made, std::vector<std::string>(c.made.begin(), c.made.end()));
+        // The probe's own name takes the text in: a page's "::" stays in it.
+        if (jovString(c.broadcast).Contains("AppActionProbe")) {
+            if (c.page) {
+                EXPECT_TRUE(catcher.events.empty());
+            } else {
+                ASSERT_EQ(catcher.events.size(), 1u);
+                EXPECT_EQ(catcher.events[0].getArgumentValueForKey("site"), jovString("q"));
+            }
+        }
+    }
+    QDir(out.toQString()).removeRecursively();
+    jovDataHolder::sDataHolderFunctionEvaluator = nullptr;
+    programkeys::setHolder("DownloadDir", "");
+}
+
 // A value the program builds into "setdh" is stored as it was, in the text
 // form and the link form alike: it adds no argument, names no action, and a
 // tag it holds is never expanded with the program's rights.

@@ -81,6 +81,37 @@ TEST_F(ViewToolkitConnection, ALabLoadAViewAsksForIsHeldAndPerformedOnce)
     }
 }
 
+// A text a view's control performs that the action manager refuses is named
+// with the view it is written in, the lab's and a page's view alike; a view
+// without an id names none.
+TEST_F(ViewToolkitConnection, ARefusedTextOfAViewNamesTheView)
+{
+    start();
+    class NamedViewable : public viewtest::TestViewable
+    {
+    public:
+        explicit NamedViewable(const char *id) : viewtest::TestViewable(nullptr, nullptr) { setViewIdUnregistered(id); }
+    };
+    NamedViewable grow("Grow");
+    NamedViewable pages("PageButton");
+    pages.setFromOutside(true);
+    viewtest::TestViewable unnamed(nullptr, nullptr);
+    const char *const twice = "action=setdh*dh=viewTwice*value=1*value=2";
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(grow.performAction(twice), vornik::ActionManager::PerformerFailed);
+    EXPECT_EQ(grow.performAction(vornik::KeptAction(twice, vornik::ActionOrigin::Page)),
+              vornik::ActionManager::PerformerFailed);
+    EXPECT_EQ(pages.performAction(twice), vornik::ActionManager::PerformerFailed);
+    EXPECT_EQ(unnamed.performAction(twice), vornik::ActionManager::PerformerFailed);
+    const std::string err = testing::internal::GetCapturedStderr();
+    const std::string refusal = "Action refused: the argument \"value\" is given twice with different values";
+    EXPECT_NE(err.find(refusal + " in view \"Grow\"\n" + refusal + " in view \"Grow\"\n" + refusal
+                       + " in view \"PageButton\"\n" + refusal + "\n"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(jovTools::jovDataHolder::getDataHolderValue("viewTwice", ""), "");
+}
+
 TEST_F(ViewToolkitConnection, LabLoadsEmptyTheRegistryAndQuittingDeletesTheFactory)
 {
     viewtest::TestViewable viewable(nullptr, nullptr);

@@ -151,6 +151,68 @@ TEST_F(EventsWithActionsTest, ValuesNeverEndTheQuotesTheTextNames)
     }
 }
 
+// Placeholders in keys are replaced as those in values are. Whatever the
+// value holds, it gives that one key: never another argument, a value of its
+// own or a second "action"; the lab's own words around it stay as written.
+// A page's value gives the key as it is, and the action is the page's.
+TEST_F(EventsWithActionsTest, PlaceholdersInKeysGiveOneKeyEach)
+{
+    struct Case
+    {
+        const char *what;
+        const char *action;
+        const char *value; // of the argument "x"
+        std::vector<std::string> read;
+    };
+    const std::vector<Case> cases = {
+        {"ValueForKey", "action=setparameter*ValueForKey(param)=5*model=pond", "",
+         {"action=setparameter", "growth=5", "model=pond", "listenerevent=said"}},
+        {"VALUE_FOR_KEY", "action=setparameter*VALUE_FOR_KEY(param)=5", "",
+         {"action=setparameter", "growth=5", "listenerevent=said"}},
+        {"ARG_VALUE, in the key and the value", "action=setdh*ARG_VALUE[param]=ARG_VALUE[param]-ARG_VALUE[x]", "v",
+         {"action=setdh", "growth=growth-v", "listenerevent=said"}},
+        {"inside a key", "action=setdh*dh_ARG_VALUE[x]=1", "Pond", {"action=setdh", "dh_Pond=1", "listenerevent=said"}},
+        {"underscores stay", "action=setparameter*ARG_VALUE[x]=5", "Growth_Coef_STR",
+         {"action=setparameter", "Growth_Coef_STR=5", "listenerevent=said"}},
+        {"separators and =", "action=setparameter*ARG_VALUE[x]=5", "a*b=c&d?e",
+         {"action=setparameter", "aASTERISK_CHARbEQUALS_CHARcAMP_CHARdQUESTION_CHARe=5", "listenerevent=said"}},
+        {"blanks and a quote mark", "action=setdh*quotestring=~*ARG_VALUE[x]=~a * b~", " p~q ",
+         {"action=setdh", "p~q=a * b", "listenerevent=said"}},
+        {"a placeholder in the value", "action=setdh*ARG_VALUE[x]=1", "ARG_VALUE[param]",
+         {"action=setdh", "ARG_VALUE[param]=1", "listenerevent=said"}},
+        {"a second action", "action=setparameter*ARG_VALUE[x]=quit", "action",
+         {"refused: the argument \"action\" is given twice with different values"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        performed.clear();
+        ActingListener listener;
+        listener.setActions("said", {c.action});
+        Broadcaster::Broadcast("said", "", {{"param", "growth"}, {"x", c.value}});
+        ASSERT_EQ(performed.size(), 1u);
+        EXPECT_EQ(argumentsOf(performed[0]), c.read) << performed[0].toCString();
+    }
+    // The lab's text keeps its form where the key needs nothing more.
+    performed.clear();
+    ActingListener listener;
+    listener.setActions("said", {"action=setparameter*ValueForKey(param)=5*model=pond"});
+    Broadcaster::Broadcast("said::param=growth");
+    ASSERT_EQ(performed.size(), 1u);
+    EXPECT_EQ(performed[0], jovString("action=setparameter*growth=5*model=pond*listenerevent=said"));
+
+    // A page's value: the key is the value itself, and the action the page's.
+    std::vector<bool> asThePages;
+    onPerform = [&asThePages] { asThePages.push_back(jovTools::pageaccess::inPageScope()); };
+    ActingListener paged;
+    paged.setActions("paged", {"action=setdh*ARG_VALUE[note]=1*value=ARG_VALUE[lab]", "action=setdh*value=ARG_VALUE[note]"});
+    Broadcaster::Broadcast("paged", "", {{"note", "a b=c"}, {"lab", "l"}}, jovTools::BROADCAST_DEFAULT_TARGET, {"note"});
+    ASSERT_EQ(performed.size(), 3u);
+    EXPECT_EQ(argumentsOf(performed[1]),
+              (std::vector<std::string>{"action=setdh", "a bEQUALS_CHARc=1", "value=l", "listenerevent=paged"}));
+    // (a page's value in a value goes in as a tag, and the action stays the lab's)
+    EXPECT_EQ(asThePages, (std::vector<bool>{true, false}));
+}
+
 // A value that holds a page's text goes into the listener's action as a tag
 // that reads it back as the page's text, also after the collector kept it.
 TEST_F(EventsWithActionsTest, APagesValueGoesInAsThePages)
@@ -299,6 +361,38 @@ TEST_F(EventsWithActionsTest, CollectedEventKeepsItsUnparsedLowerCasedName)
     EXPECT_EQ(performed[0], jovString("act=grown::sizeEQUALS_CHARbig|big|E*listenerevent=grown"));
     ASSERT_EQ(listener.received.size(), 1u);
     EXPECT_EQ(listener.received[0].event.getEventId(), jovString("grown"));
+}
+
+// A name given whole gives no arguments, delivered at once or kept by the
+// collector and replayed; the arguments given with it arrive as they are.
+TEST_F(EventsWithActionsTest, AWholeNameGivesNoArgumentsAlsoWhenCollected)
+{
+    RecordingListener whole, part;
+    whole.registerAsListener("done::site=a", "ALL_MODELS");
+    part.registerAsListener("done", "ALL_MODELS");
+    BroadcastCollector model;
+    Broadcaster stepping;
+    for (const bool collected : {false, true}) {
+        SCOPED_TRACE(collected ? "collected" : "at once");
+        whole.received.clear();
+        part.received.clear();
+        stepping.collector = collected ? &model : nullptr;
+        stepping.broadcastWholeName("Done::Site=A", "Alpha", {{"Other", "O"}});
+        if (collected)
+            model.broadcastCollectedEvents();
+        EXPECT_TRUE(part.received.empty());
+        ASSERT_EQ(whole.received.size(), 1u);
+        const ListenerEvent &event = whole.received[0].event;
+        EXPECT_EQ(event.getEventId(), jovString("done::site=a"));
+        EXPECT_FALSE(event.hasArgument("site"));
+        EXPECT_EQ(event.getArgumentValueForKey("Other"), jovString("O"));
+    }
+    // The same name broadcast as it always was gives its argument.
+    stepping.collector = &model;
+    stepping.broadcast("Done::Site=A");
+    model.broadcastCollectedEvents();
+    ASSERT_EQ(part.received.size(), 1u);
+    EXPECT_EQ(part.received[0].event.getArgumentValueForKey("site"), jovString("a"));
 }
 
 TEST_F(EventsWithActionsTest, ReplayReachesTheCollectorsSubscribersNotTheSenders)

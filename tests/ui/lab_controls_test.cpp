@@ -161,6 +161,27 @@ TEST_F(MenuTest, ConditionsDuplicatesAndTheMainMenuMirror)
     EXPECT_EQ(mirrorText(mirror.get()), "Main Menu") << "the mirror is replaced even without menus";
 }
 
+// A menu item's actions are performed with the item they are written in, for
+// messages naming it: the menu and the item whose text they were added with.
+TEST_F(MenuTest, ItemActionsNameTheirItem)
+{
+    std::vector<std::string> places;
+    jovViewable::services().performAction = [&places](const jovString &, vornik::ActionQueueKey *,
+                                                      const jovString &place) {
+        places.push_back(str(place));
+        return 0;
+    };
+    EXPECT_TRUE(load("<CustomMenu><Name>Lab</Name><MenuItem><Name>Grow</Name><Action>grow 1</Action>"
+                     "<Action>grow 2</Action></MenuItem></CustomMenu>"
+                     "<CustomMenu><Name>Other</Name><MenuItem><Name>Shrink</Name><Action>shrink</Action>"
+                     "</MenuItem></CustomMenu>"));
+    MainFrame *frame = MainFrame::getMainFrame();
+    menuItem(frame->getMenu("Lab"), "Grow")->trigger();
+    menuItem(frame->getMenu("Other"), "Shrink")->trigger();
+    EXPECT_EQ(places, (std::vector<std::string>{" in menu item \"Lab > Grow\"", " in menu item \"Lab > Grow\"",
+                                                " in menu item \"Other > Shrink\""}));
+}
+
 TEST_F(MenuTest, TheLabLoadFallsBackToTheDefaultMenus)
 {
     struct Case

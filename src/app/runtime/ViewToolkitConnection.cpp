@@ -20,17 +20,17 @@ void installViewToolkit()
 
     jovTools::jovViewableServices &services = jovViewable::services();
     // The lab window's own controls.
-    services.performAction = [](const jovString &action, ActionQueueKey *model) {
+    services.performAction = [](const jovString &action, ActionQueueKey *model, const jovString &place) {
         return ActionManager::PerformAction(action, dynamic_cast<ZylModel::VisibleModel *>(model), false,
-                                            ActionOrigin::View);
+                                            ActionOrigin::View, place);
     };
     services.findModel = [](const jovString &id) -> ActionQueueKey * { return ModelDirectory::find(id); };
     // Pages read from an archive may come from anyone, and actions a page
     // gave to the window's controls are the page's: they are refused what a
     // page's are.
-    services.performOutsideAction = [](const jovString &action, ActionQueueKey *model) {
+    services.performOutsideAction = [](const jovString &action, ActionQueueKey *model, const jovString &place) {
         return ActionManager::PerformAction(action, dynamic_cast<ZylModel::VisibleModel *>(model), false,
-                                            ActionOrigin::Page);
+                                            ActionOrigin::Page, place);
     };
 
     LabParts::add({laborder::ViewRegistry, "view registry", true,

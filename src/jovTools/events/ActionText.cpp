@@ -117,6 +117,21 @@ jovString ActionText::encodeValue(const jovString &value, bool exactEnds)
     return encoded;
 }
 
+jovString ActionText::encodeKey(const jovString &value)
+{
+    jovString encoded;
+    for (const char c : value.toByteArray()) {
+        switch (c) {
+        case '*': encoded += "ASTERISK_CHAR"; break;
+        case '&': encoded += "AMP_CHAR"; break;
+        case '?': encoded += "QUESTION_CHAR"; break;
+        case '=': encoded += "EQUALS_CHAR"; break;
+        default: encoded += c;
+        }
+    }
+    return encoded;
+}
+
 jovString ActionText::encodeWithMark(const jovString &value, const jovString &mark)
 {
     const jovString encoded = encode(value);

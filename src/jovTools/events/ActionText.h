@@ -53,6 +53,13 @@ public:
     // quotes. A mark made only of capitals, digits and underscores is left
     // as it is: the words themselves are made of those.
     static jovTools::jovString encodeWithMark(const jovTools::jovString &value, const jovTools::jovString &mark);
+    // A value written so that it arrives as one whole key, for texts given
+    // with placeholders in their keys. Keys are read as they stand (no
+    // escape word in one is decoded), so only what would end the key or its
+    // word is written as an escape word: the separators ("*", "&"), "=" and
+    // "?". Whatever the value holds, it gives that one key: never another
+    // argument, nor a value of its own.
+    static jovTools::jovString encodeKey(const jovTools::jovString &value);
     // As encode, but blanks at the ends stay blanks, which the reader trims
     // as it trims the ends of every value (see argTrimmed).
     static jovTools::jovString encodeTrimmed(const jovTools::jovString &value);

@@ -34,7 +34,10 @@ int BroadcastCollector::broadcastCollectedEvents()
         const jovString name = event.getEventId();
         const jovString model = event.getArgumentValueForKey(modelKey);
         event.removeArgument(modelKey);
-        broadcast(name, model, event.getArgs(), BROADCAST_DEFAULT_TARGET, event.getPageTextKeys());
+        if (event.isNameWhole())
+            broadcastWholeName(name, model, event.getArgs(), BROADCAST_DEFAULT_TARGET, event.getPageTextKeys());
+        else
+            broadcast(name, model, event.getArgs(), BROADCAST_DEFAULT_TARGET, event.getPageTextKeys());
         // A reaction destroyed this collector: its queue is gone.
         if (guard.destroyed)
             return queued;

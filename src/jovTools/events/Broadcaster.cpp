@@ -104,18 +104,33 @@ void Broadcaster::deliver(Listener *listener, quint64 serial, const jovString &n
 void Broadcaster::broadcast(jovString name, jovString model, ListenerEventArgs args, BroadcastTarget target,
                             const ListenerEventKeys &pageTextArgs)
 {
+    send(std::move(name), model, std::move(args), target, pageTextArgs, false);
+}
+
+void Broadcaster::broadcastWholeName(jovString name, jovString model, ListenerEventArgs args, BroadcastTarget target,
+                                     const ListenerEventKeys &pageTextArgs)
+{
+    send(std::move(name), model, std::move(args), target, pageTextArgs, true);
+}
+
+void Broadcaster::send(jovString name, const jovString &model, ListenerEventArgs args, BroadcastTarget target,
+                       const ListenerEventKeys &pageTextArgs, bool wholeName)
+{
     name = name.ToLower();
 
     if (collector) {
         ListenerEvent event(name);
         event.addArgs(args);
         event.markPageText(pageTextArgs);
+        // The name is read for arguments when the event is replayed, unless
+        // it is whole: the event keeps that with its name.
+        event.setNameWhole(wholeName);
         collector->collectBroadcastEvent(event, model);
         return;
     }
 
     const jovString separator(kSuffixSeparator);
-    const int suffixAt = name.Find(separator, true);
+    const int suffixAt = wholeName ? -1 : name.Find(separator, true);
     if (suffixAt >= 0) {
         const std::vector<jovString> words = splitWords(name.Sub(suffixAt + separator.Length()), separator);
         for (const jovString &word : words) {

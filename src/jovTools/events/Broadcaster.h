@@ -40,6 +40,13 @@ public:
     void broadcast(jovString name, jovString model = jovString(), ListenerEventArgs args = ListenerEventArgs(),
                    BroadcastTarget target = BROADCAST_DEFAULT_TARGET,
                    const ListenerEventKeys &pageTextArgs = ListenerEventKeys());
+    // As broadcast, but the name (lower-cased all the same) is the event's
+    // name whole: no "::" in it gives an argument. For a caller that has read
+    // the arguments its own words give already, where what it put into the
+    // name from elsewhere stays part of the name.
+    void broadcastWholeName(jovString name, jovString model, ListenerEventArgs args,
+                            BroadcastTarget target = BROADCAST_DEFAULT_TARGET,
+                            const ListenerEventKeys &pageTextArgs = ListenerEventKeys());
 
     // Broadcasts through a temporary broadcaster (default target: all, no
     // subscribers, no collector).
@@ -94,6 +101,8 @@ protected:
     };
 
 private:
+    void send(jovString name, const jovString &model, ListenerEventArgs args, BroadcastTarget target,
+              const ListenerEventKeys &pageTextArgs, bool wholeName);
     void deliver(Listener *listener, quint64 serial, const jovString &name, const ListenerEventArgs &args,
                  const ListenerEvent &event);
 

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <set>
 #include <unordered_map>
 
 namespace jovTools {
@@ -162,6 +163,7 @@ struct Placeholder
 {
     jovString text;
     const jovString *value;
+    const jovString *argument; // the key of the event's argument it stands for
 };
 
 // The placeholders of the arguments, in the order they are tried at a place
@@ -170,16 +172,18 @@ std::vector<Placeholder> placeholdersOf(const std::map<jovString, jovString> &wr
 {
     std::vector<Placeholder> placeholders;
     for (const auto &entry : written) {
-        placeholders.push_back({jovString("ValueForKey(") + entry.first + ")", &entry.second});
-        placeholders.push_back({jovString("VALUE_FOR_KEY(") + entry.first + ")", &entry.second});
-        placeholders.push_back({jovString("ARG_VALUE[") + entry.first + "]", &entry.second});
+        placeholders.push_back({jovString("ValueForKey(") + entry.first + ")", &entry.second, &entry.first});
+        placeholders.push_back({jovString("VALUE_FOR_KEY(") + entry.first + ")", &entry.second, &entry.first});
+        placeholders.push_back({jovString("ARG_VALUE[") + entry.first + "]", &entry.second, &entry.first});
     }
     return placeholders;
 }
 
 // The text with each placeholder replaced by its value in one pass: what a
-// value brings in is never read for placeholders again.
-jovString putValues(const jovString &text, const std::vector<Placeholder> &placeholders, bool *replaced = nullptr)
+// value brings in is never read for placeholders again. `used`: the keys of
+// the arguments put in.
+jovString putValues(const jovString &text, const std::vector<Placeholder> &placeholders, bool *replaced = nullptr,
+                    std::set<jovString> *used = nullptr)
 {
     if (placeholders.empty())
         return text;
@@ -207,6 +211,8 @@ jovString putValues(const jovString &text, const std::vector<Placeholder> &place
         at += found->text.Length();
         if (replaced)
             *replaced = true;
+        if (used)
+            used->insert(*found->argument);
     }
     return jovString(out);
 }
@@ -304,6 +310,8 @@ void Listener::performListenerActions(const jovString &name, ListenerEventArgs a
         const bool quotesKeepTags = action.Find('"') >= 0;
         bool asThePages = false;
         std::map<jovString, jovString> written;
+        // Each value as it goes into a key, which is read as it stands.
+        std::map<jovString, jovString> writtenKeys;
         for (const auto &arg : args) {
             const jovString &key = arg.first;
             if (!action.Contains(jovString("ValueForKey(") + key + ")")
@@ -318,16 +326,32 @@ void Listener::performListenerActions(const jovString &name, ListenerEventArgs a
                 written[key] = vornik::ActionText::encode(arg.second);
                 asThePages = asThePages || pages;
             }
+            writtenKeys[key] = vornik::ActionText::encodeKey(arg.second);
         }
         const std::vector<Placeholder> placeholders = placeholdersOf(written);
+        const std::vector<Placeholder> keyPlaceholders = placeholdersOf(writtenKeys);
+        const actionwords::Reading &reading = readings[index]->reading;
+        // The keys the values go into. A key reads no tag: a page's value
+        // goes into one as the lab's values do, and the whole action is
+        // performed as the page's.
+        std::vector<jovString> filledKeys;
+        filledKeys.reserve(reading.arguments.size());
+        {
+            std::set<jovString> inKeys;
+            for (const actionwords::Argument &argument : reading.arguments) {
+                filledKeys.push_back(putValues(argument.key, keyPlaceholders, nullptr, &inKeys));
+                filledKeys.back().TrimSurroundingWhitespace();
+            }
+            for (const jovString &key : inKeys)
+                asThePages = asThePages || (!pageScope && pageTextArgs.count(key) != 0);
+        }
         bool replaced = false;
         jovString text = putValues(action, placeholders, &replaced);
 
         // The text is read as the lab wrote it; put in, the values must leave
         // that reading as it is (a value holding the quote mark the text names
-        // would end the lab's quotes): otherwise the arguments read are written
-        // anew with a mark of their own.
-        const actionwords::Reading &reading = readings[index]->reading;
+        // would end the lab's quotes, a value in a key is written as a key):
+        // otherwise the arguments read are written anew with a mark of their own.
         const bool holdsEvent = readings[index]->holdsEvent;
         if (!replaced) {
             if (!holdsEvent)
@@ -336,8 +360,9 @@ void Listener::performListenerActions(const jovString &name, ListenerEventArgs a
             text = vornik::ActionText::given(text).argUnlessHeld("listenerevent", lowerName).text();
         } else {
             std::vector<actionwords::Argument> expected;
-            for (const actionwords::Argument &argument : reading.arguments) {
-                actionwords::Argument filledArgument{argument.key, putValues(argument.value, placeholders)};
+            for (size_t at = 0; at < reading.arguments.size(); ++at) {
+                const actionwords::Argument &argument = reading.arguments[at];
+                actionwords::Argument filledArgument{filledKeys[at], putValues(argument.value, placeholders)};
                 filledArgument.value.TrimSurroundingWhitespace();
                 expected.push_back(filledArgument);
             }

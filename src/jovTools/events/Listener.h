@@ -47,15 +47,17 @@ public:
     static void unregisterListener(Listener *listener, const jovString &name);
 
     // Performs the action strings kept for the event name, with the
-    // argument placeholders replaced by the values of args. Each value
-    // stays within the one argument value its placeholder stands in, as the
-    // action string is read (with the quote mark it names), and never forms
-    // another placeholder. The values of `pageTextArgs` hold a page's text:
+    // argument placeholders replaced by the values of args, in keys as in
+    // values. Each value stays within the one key or argument value its
+    // placeholder stands in, as the action string is read (with the quote
+    // mark it names), and never forms another placeholder; in a key, what
+    // would end the key or its word is written as an escape word
+    // (ActionText::encodeKey). The values of `pageTextArgs` hold a page's text:
     // they go in as tags that read them back as the page's, so what the
     // action makes of them is the page's (into a text with double quotes,
     // which keep tags as written, they go in as values and the action is
     // performed as the page's, as every action is while a page's scope is
-    // open).
+    // open; so is an action that takes one in as a key, which reads no tag).
     void performListenerActions(const jovString &name, ListenerEventArgs args,
                                 const ListenerEventKeys &pageTextArgs = ListenerEventKeys());
 

@@ -42,7 +42,14 @@ public:
     bool isPageText(const jovTools::jovString &key) const { return mPageTextKeys.count(key) != 0; }
     const ListenerEventKeys &getPageTextKeys() const { return mPageTextKeys; }
 
+    // An event kept before delivery (BroadcastCollector) whose name is the
+    // event's name whole (Broadcaster::broadcastWholeName): its "::" give no
+    // arguments when it is delivered.
+    void setNameWhole(bool whole) { mNameWhole = whole; }
+    bool isNameWhole() const { return mNameWhole; }
+
 private:
     ListenerEventArgs mArgs;
     ListenerEventKeys mPageTextKeys;
+    bool mNameWhole = false;
 };

@@ -86,7 +86,7 @@ void jovView::checkRegions(const jovPosition &p, bool shift, bool control)
         const std::vector<jovString> actions =
             shift ? region->shiftClickActions : (control ? region->controlClickActions : region->clickActions);
         for (const jovString &action : actions) {
-            performWithOrigin(withMousePosition(action, p), getBoundModel(), isFromOutside());
+            performWithOrigin(withMousePosition(action, p), getBoundModel(), isFromOutside(), actionPlace());
             if (!alive)
                 return;
         }

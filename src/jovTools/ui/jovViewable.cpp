@@ -685,10 +685,16 @@ Listener::ActionPerformer jovViewable::listenerActionPerformer() const
     return [](const jovString &action) { performWithOrigin(action, nullptr, true); };
 }
 
-int jovViewable::performWithOrigin(const jovString &action, vornik::ActionQueueKey *model, bool fromOutside)
+int jovViewable::performWithOrigin(const jovString &action, vornik::ActionQueueKey *model, bool fromOutside,
+                                   const jovString &place)
 {
-    const auto &perform = fromOutside ? services().performOutsideAction : services().performAction;
-    return perform ? perform(action, model) : 1;
+    const jovActionHook &perform = fromOutside ? services().performOutsideAction : services().performAction;
+    return perform(action, model, place);
+}
+
+jovString jovViewable::actionPlace() const
+{
+    return mViewId.IsEmpty() ? jovString() : jovString(" in view \"") + mViewId + "\"";
 }
 
 int jovViewable::performKept(const vornik::KeptAction &kept, vornik::ActionQueueKey *model, bool fromOutside)
@@ -698,19 +704,24 @@ int jovViewable::performKept(const vornik::KeptAction &kept, vornik::ActionQueue
 
 int jovViewable::performAction(const vornik::KeptAction &kept)
 {
-    return performOwnOrKept(kept.text(), kept.fromPage());
+    return performOwnOrKept(kept.text(), kept.fromPage(), actionPlace());
+}
+
+int jovViewable::performAction(const vornik::KeptAction &kept, const jovString &place)
+{
+    return performOwnOrKept(kept.text(), kept.fromPage(), place);
 }
 
 int jovViewable::performAction(jovString action)
 {
-    return performOwnOrKept(std::move(action), false);
+    return performOwnOrKept(std::move(action), false, actionPlace());
 }
 
-int jovViewable::performOwnOrKept(jovString action, bool fromPage)
+int jovViewable::performOwnOrKept(jovString action, bool fromPage, const jovString &place)
 {
     if (loadsALab(action))
         action = queuedLoad(action);
-    return performWithOrigin(action, mModel, fromPage || isFromOutside());
+    return performWithOrigin(action, mModel, fromPage || isFromOutside(), place);
 }
 
 bool jovViewable::printViewable()

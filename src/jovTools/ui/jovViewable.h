@@ -27,6 +27,8 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 class QCursor;
@@ -60,13 +62,53 @@ public:
 // Saved images by name: what saved viewable elements refer to.
 using jovSavedImages = std::map<jovString, QImage *>;
 
+// How viewables hand an action string on: the text, the model (may be null)
+// and where the action is written, for messages that name it (' in view
+// "Grow"', ' in menu item "Lab > Grow"'; empty when nothing names it). A
+// function of the text and the model alone is taken too (it leaves the place
+// aside). Empty: 1, not performed.
+class jovActionHook
+{
+public:
+    using Function = std::function<int(const jovString &action, vornik::ActionQueueKey *model, const jovString &place)>;
+
+    jovActionHook() = default;
+    jovActionHook(std::nullptr_t) {}
+    template <class F, class = std::enable_if_t<!std::is_same<std::decay_t<F>, jovActionHook>::value
+                                                && !std::is_same<std::decay_t<F>, std::nullptr_t>::value>>
+    jovActionHook(F function)
+    {
+        if constexpr (std::is_invocable_r<int, F &, const jovString &, vornik::ActionQueueKey *,
+                                          const jovString &>::value) {
+            mFunction = std::move(function);
+        } else {
+            std::function<int(const jovString &, vornik::ActionQueueKey *)> twoArguments(std::move(function));
+            if (twoArguments)
+                mFunction = [twoArguments](const jovString &action, vornik::ActionQueueKey *model, const jovString &) {
+                    return twoArguments(action, model);
+                };
+        }
+    }
+
+    explicit operator bool() const { return bool(mFunction); }
+    int operator()(const jovString &action, vornik::ActionQueueKey *model,
+                   const jovString &place = jovString()) const
+    {
+        return mFunction ? mFunction(action, model, place) : 1;
+    }
+
+private:
+    Function mFunction;
+};
+
 // What viewables need of the layers above them and of the drawing tool,
 // installed at start-up. An empty entry does the harmless thing written beside it.
 struct jovViewableServices
 {
-    // Performs an action string for the model (may be null); the action
-    // manager's result code. Empty: 1 (no action manager).
-    std::function<int(const jovString &action, vornik::ActionQueueKey *model)> performAction;
+    // Performs an action string for the model (may be null), written where
+    // the place says; the action manager's result code. Empty: 1 (no action
+    // manager).
+    jovActionHook performAction;
     // The model registered under the id, the default model for the empty id;
     // null when none. Empty: no model.
     std::function<vornik::ActionQueueKey *(const jovString &id)> findModel;
@@ -82,7 +124,7 @@ struct jovViewableServices
     // program (a page read from a saved archive, a diagram read from a file
     // a page could have written, and everything they hold), refusing what
     // actions from pages may not do; the result code. Empty: not performed (1).
-    std::function<int(const jovString &action, vornik::ActionQueueKey *model)> performOutsideAction;
+    jovActionHook performOutsideAction;
 };
 
 class jovViewable : public vornik::Actor,
@@ -286,11 +328,19 @@ public:
     // bound model: as a page's when a page handed it over or the viewable
     // came from outside.
     int performAction(const vornik::KeptAction &kept);
+    // The same, written in the place given (' in menu item "Lab > Grow"')
+    // rather than in this view.
+    int performAction(const vornik::KeptAction &kept, const jovString &place);
     // The same for the model given, where no viewable performs.
     static int performKept(const vornik::KeptAction &kept, vornik::ActionQueueKey *model, bool fromOutside);
     // Performs an action string for the model with the origin given: through
     // performOutsideAction when from outside, else as the lab window's own.
-    static int performWithOrigin(const jovString &action, vornik::ActionQueueKey *model, bool fromOutside);
+    // place: where it is written, for messages naming it.
+    static int performWithOrigin(const jovString &action, vornik::ActionQueueKey *model, bool fromOutside,
+                                 const jovString &place = jovString());
+    // Where this view's actions are written, for messages naming it
+    // (' in view "Grow"'); empty for a view without an id.
+    jovString actionPlace() const;
 
     // ---- resize children ----
 
@@ -378,7 +428,7 @@ private:
     std::vector<jovResizeChild *> mResizeChildren;
     bool mViewTransparent = false;
     // performAction of its own text or of kept text a page handed over.
-    int performOwnOrKept(jovString action, bool fromPage);
+    int performOwnOrKept(jovString action, bool fromPage, const jovString &place);
     bool mFromOutside = sOutsideMakings > 0;
     static int sOutsideMakings;
 };

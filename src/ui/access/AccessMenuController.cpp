@@ -56,10 +56,11 @@ void setHolder(const char *name, const jovString &value)
     jovDataHolder::setDataHolderValue(name, value, "");
 }
 
-// With the origin of whoever gave the menu.
-void perform(const KeptAction &action)
+// With the origin of whoever gave the menu; place: the entry chosen, for
+// messages naming it.
+void perform(const KeptAction &action, const jovString &place = jovString())
 {
-    ActionManager::PerformKept(action);
+    ActionManager::PerformKept(action, nullptr, place);
 }
 
 // A menu that is still shown (it, or a menu inside it, is open) is kept
@@ -347,9 +348,10 @@ void AccessMenuController::doSelection()
     ActionManager::UnpauseAllQueues();
     // Copies: an action may open another menu or close this one.
     const std::vector<KeptAction> actions = entry->actions;
+    const jovString place = jovString(" in access menu item \"") + entry->label + "\"";
     bool opensMenu = false;
     for (const KeptAction &action : actions) {
-        perform(action);
+        perform(action, place);
         if (action.text().Contains("action=accessmenu"))
             opensMenu = true;
     }

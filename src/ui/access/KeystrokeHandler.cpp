@@ -80,8 +80,9 @@ void KeystrokeHandler::peformActionsForSequence(const QKeySequence &sequence)
 {
     // A copy: an action may load another lab and so replace the bindings.
     const std::vector<KeptAction> actions = getActionsForSequence(sequence);
+    const jovString place = jovString(" in key \"") + jovString(sequence.toString(QKeySequence::PortableText)) + "\"";
     for (const KeptAction &action : actions)
-        ActionManager::PerformKept(action);
+        ActionManager::PerformKept(action, nullptr, place);
 }
 
 bool KeystrokeHandler::eventFilter(QObject *watched, QEvent *event)

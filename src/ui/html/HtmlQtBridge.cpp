@@ -267,7 +267,8 @@ void HtmlQtBridge::servePerformAction(Call &call)
         return;
     }
     Action::dispose(parsed);
-    const int result = ActionManager::PerformAction(text, nullptr, false, ActionOrigin::Page);
+    const jovString place = mView ? HtmlView::pagePlace(QUrl(mView->getCurrentUrl().toQString())) : jovString();
+    const int result = ActionManager::PerformAction(text, nullptr, false, ActionOrigin::Page, place);
     reply(call, result == 0 ? 200 : 385, text);
 }
 

@@ -179,7 +179,7 @@ bool HtmlView::shouldHandleUrlRequest(jovString &url)
     return shortenLinkRequest(url);
 }
 
-void HtmlView::handleUrlRequest(jovString request)
+void HtmlView::handleUrlRequest(jovString request, const jovString &place)
 {
     const jovString action = ActionText::given(request).argUnlessHeld("_htmlview", getViewId(), true);
     // A link starts its action as a button's click does: the field being
@@ -190,7 +190,16 @@ void HtmlView::handleUrlRequest(jovString request)
     QPointer<QWidget> widget(getWidget());
     if (widget && jovTools::jovTextEdit::leaveFieldBeingTypedIn(widget->window()) && !widget)
         return;
-    ActionManager::PerformAction(action, nullptr, true, ActionOrigin::Page);
+    ActionManager::PerformAction(action, nullptr, true, ActionOrigin::Page, place);
+}
+
+jovString HtmlView::pagePlace(const QUrl &pageUrl)
+{
+    constexpr int kShown = 300;
+    QString address = pageUrl.toString(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo);
+    if (address.size() > kShown)
+        address = address.left(kShown) + QStringLiteral("...");
+    return jovString(" from the page \"") + jovString(address) + "\"";
 }
 
 bool HtmlView::interceptLink(const jovString &url, const QUrl &pageUrl)
@@ -208,7 +217,7 @@ bool HtmlView::performLinkFromPage(const jovString &request, const QUrl &pageUrl
     // relative link of a frame served from elsewhere resolves to that
     // server, even inside a local page.
     if (isLocalModuleContent(pageUrl) && linkUrl.isLocalFile()) {
-        handleUrlRequest(request);
+        handleUrlRequest(request, pagePlace(pageUrl));
         return true;
     }
     const jovString link =

@@ -140,8 +140,10 @@ public:
     // Performs a link's action string with "*_htmlview=" and the view's id
     // appended, with no model, character replacement and the page origin,
     // after leaving the field of the view's window being typed in (as a
-    // button's click does).
-    virtual void handleUrlRequest(jovTools::jovString request);
+    // button's click does). place: the page it comes from (pagePlace), for
+    // messages naming it.
+    virtual void handleUrlRequest(jovTools::jovString request,
+                                  const jovTools::jovString &place = jovTools::jovString());
     // Whether the link is a command (shortenLinkRequest); the URL is then
     // shortened to the action string.
     virtual bool shouldHandleUrlRequest(jovTools::jovString &url);
@@ -211,6 +213,10 @@ public:
     // the base folder's "labs", or inside a module's folder of the download
     // folder (never a file at the download folder's top).
     static bool isLocalModuleContent(const QUrl &pageUrl);
+    // Where an action of the page at the address comes from, for messages
+    // naming it: ' from the page "<address>"', without the address's query
+    // and fragment, and at most 300 characters of it.
+    static jovTools::jovString pagePlace(const QUrl &pageUrl);
     // The page and folder a scene's page request means: "USE_SCENE_ID"
     // replaced by the scene id, else "SCENE_ID"; a page with "/" names its
     // folder before the first "/"; otherwise "instructions" for the view

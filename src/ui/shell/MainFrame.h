@@ -211,6 +211,8 @@ private:
     std::map<jovTools::jovString, QPointer<QMenu>> mMenus;
     std::map<jovTools::jovString, QPointer<QAction>> mMenuBarEntries;
     std::map<jovTools::jovString, std::vector<KeptAction>> mItemActions;
+    // Where the actions of each item text are written (' in menu item "Lab > Grow"').
+    std::map<jovTools::jovString, jovTools::jovString> mItemPlaces;
     bool mMenusAdded = false;
     // The description loadInterfaceObjects is building, while it does.
     std::vector<jovTools::jovXMLElement *> mBuildingRoots;

@@ -74,6 +74,7 @@ void MainFrame::clearMenus()
     mMenus.clear();
     mMenuBarEntries.clear();
     mItemActions.clear();
+    mItemPlaces.clear();
 }
 
 QMenu *MainFrame::getMenu(const jovString &name) const
@@ -115,6 +116,8 @@ bool MainFrame::addMenuItem(QMenu *menu, const jovString &text, const jovString 
     kept.clear();
     for (const jovString &action : actions)
         kept.emplace_back(action, descriptionGiver());
+    mItemPlaces[text] = jovString(" in menu item \"") + jovString(menu->title().toUtf8().constData()) + " > " + text
+                        + "\"";
     return true;
 }
 
@@ -131,6 +134,7 @@ void MainFrame::onCustomMenuItem(const jovString &itemText)
         return;
     // A copy: an action may rebuild the menus.
     const std::vector<KeptAction> actions = it->second;
+    const jovString place = mItemPlaces[itemText];
     // The item starts its actions as a button's click does: the field being
     // typed in is left first (a shortcut leaves the focus where it was).
     QPointer<MainFrame> alive(this);
@@ -138,7 +142,7 @@ void MainFrame::onCustomMenuItem(const jovString &itemText)
     for (const KeptAction &action : actions) {
         if (!alive)
             return;
-        performAction(action);
+        performAction(action, place);
     }
 }
 

@@ -87,6 +87,23 @@ TEST(KeystrokeHandler, BindingsPerformTheirActionsInOrderAndConsumeTheKey)
     EXPECT_EQ(handler.getActionsForSequence(QKeySequence("F5")).size(), 2u);
 }
 
+// A bound text the action manager refuses is named with its key.
+TEST(KeystrokeHandler, ARefusedTextNamesItsKey)
+{
+    ActionScope actions;
+    KeystrokeHandler handler(nullptr);
+    auto root = xml("<Root><KeystrokeActions>" + binding(key("Ctrl+R"), {"a*value=b"}) + "</KeystrokeActions></Root>");
+    handler.loadActions(root.get());
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(press(handler, Qt::Key_R, Qt::ControlModifier));
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_NE(lines.find("Action refused: the argument \"value\" is given twice with different values in key "
+                         "\"Ctrl+R\"\n"),
+              std::string::npos)
+        << lines;
+    EXPECT_TRUE(actions.take().empty());
+}
+
 TEST(KeystrokeHandler, KeypadRepeatsAndReleases)
 {
     ActionScope actions;

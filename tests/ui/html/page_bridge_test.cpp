@@ -272,6 +272,20 @@ TEST_F(PageBridgeTest, RejectionsCarryTheResponseOrTheErrorObject)
     EXPECT_EQ(prompt.alerts[0].rfind(" / Sending to html view:\n\nvornik.clientBridge.queue['7'].resolve(", 0), 0u);
 }
 
+// A text a page hands over that the action manager refuses is named with the
+// page it came from.
+TEST_F(PageBridgeTest, ARefusedTextNamesThePageItCameFrom)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(ask("post", "/performaction", {{"action", "action=setdh*dh=Twice*message=a*message=b"}}).verb, "reject");
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_NE(lines.find("Action refused: the argument \"message\" is given twice with different values from the page \""
+                         + fileUrl(labPath() + "/html/page.html").toStdString() + "\"\n"),
+              std::string::npos)
+        << lines;
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("Twice", "")), "");
+}
+
 TEST_F(PageBridgeTest, PagesPerformOnlyWhatPagesMay)
 {
     int started = 0;

@@ -293,6 +293,26 @@ TEST_F(PageViewTest, CommandLinksArePerformedWithThePageOriginFromLocalPagesOnly
     EXPECT_EQ(performed.size(), 3u);
 }
 
+// A link's text that the action manager refuses is named with the page the
+// link is in, its address without the query and fragment.
+TEST_F(PageViewTest, ARefusedLinkTextNamesItsPage)
+{
+    recordRunSimulation();
+    FakePageView *view = makeView("instructions");
+    const QUrl page = QUrl::fromLocalFile(addPage("instructions/Intro.html"));
+    QUrl asked = page;
+    asked.setQuery("step=2");
+    asked.setFragment("end");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(view->interceptLink("file:///x/vornik?action=runsimulation&n=1&n=2", asked));
+    const std::string lines = testing::internal::GetCapturedStderr();
+    EXPECT_NE(lines.find("Action refused: the argument \"n\" is given twice with different values from the page \""
+                         + page.toString().toStdString() + "\"\n"),
+              std::string::npos)
+        << lines;
+    EXPECT_TRUE(performed.empty());
+}
+
 TEST_F(PageViewTest, EventsReachTheFunctionsPagesRegisteredForThem)
 {
     FakePageView *view = makeView("instructions");
