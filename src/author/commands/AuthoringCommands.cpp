@@ -76,6 +76,20 @@ bool pageMayWriteAll(Action *action, std::initializer_list<jovString> paths)
     return true;
 }
 
+// What a step made from the files it read is a page's when a page could
+// have written any of them, else the program's own again
+// (jovTools::pagefiles::noteMadeFile).
+void noteMadeFiles(const std::vector<jovString> &made, const std::vector<jovString> &sources)
+{
+    if (made.empty())
+        return;
+    bool fromPage = false;
+    for (const jovString &source : sources)
+        fromPage = fromPage || appactions::pageCouldHaveWritten(source);
+    for (const jovString &file : made)
+        jovTools::pagefiles::noteMadeFile(file, fromPage);
+}
+
 bool hasWindowSystem()
 {
     return jovGlobals::gHasGui && qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
@@ -94,6 +108,8 @@ int splitContent(Action *action)
     const jovString mapsHolder = stepArg(action, "tagfilemapsdh");
     ToolLog log(action);
     std::vector<jovString> mapFiles;
+    std::vector<jovString> sources;
+    std::vector<jovString> written;
     bool readsPassed = true;
     bool writesPassed = true;
     {
@@ -106,7 +122,10 @@ int splitContent(Action *action)
         splitter.split(module, input, splitDir, &mapFiles, stepFlag(action, "scenebased"));
         readsPassed = reads.passed();
         writesPassed = writes.passed();
+        sources = splitter.filesRead();
+        written = splitter.filesWritten();
     }
+    noteMadeFiles(written, sources);
     log.store();
     if (!readsPassed || !writesPassed)
         return 1;
@@ -215,11 +234,16 @@ int buildSceneList(Action *action)
     if (!appactions::pageMayWrite(action, module + "/" + (output.IsEmpty() ? jovString("scene_list.xml") : output)))
         return 1;
     appactions::PageReads reads(action);
+    std::vector<jovString> scenesFiles;
+    jovString written;
     bool listed = false;
     {
         appactions::PageWrites writes(action);
-        listed = PrepareChapter::buildSceneList(module, output, stepArg(action, "inputfile")) && writes.passed();
+        listed = PrepareChapter::buildSceneList(module, output, stepArg(action, "inputfile"), &scenesFiles, &written)
+                 && writes.passed();
     }
+    if (!written.IsEmpty())
+        noteMadeFiles({written}, scenesFiles);
     const bool built = reads.passed() && listed;
     jovTools::jovDataHolder::setDataHolderValue("SCENE_LIST_BUILT", built ? "true" : "false", jovString());
     return built ? 0 : 1;

@@ -142,9 +142,13 @@ public:
     // folders; empty means "scene_list.xml" and "scenes.xml". An unreadable
     // scenes file adds nothing. True when at least one scene was found and
     // the file written; otherwise false, and an existing list stays (also
-    // for an empty module path, which names no folder).
+    // for an empty module path, which names no folder). When given,
+    // `scenesFilesRead` gets the path of each scenes file read and `written`
+    // the path of the list once it is written.
     static bool buildSceneList(jovTools::jovString modulePath, jovTools::jovString outputFile,
-                               jovTools::jovString scenesFile);
+                               jovTools::jovString scenesFile,
+                               std::vector<jovTools::jovString> *scenesFilesRead = nullptr,
+                               jovTools::jovString *written = nullptr);
 
     const jovTools::jovString &getModulePath() const { return modulePath; }
     const jovTools::jovString &getXsltDir() const { return xsltDir; }

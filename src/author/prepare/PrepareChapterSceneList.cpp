@@ -15,7 +15,8 @@ using jovTools::jovXMLElement;
 
 namespace vornik {
 
-bool PrepareChapter::buildSceneList(jovString modulePath, jovString outputFile, jovString scenesFile)
+bool PrepareChapter::buildSceneList(jovString modulePath, jovString outputFile, jovString scenesFile,
+                                    std::vector<jovString> *scenesFilesRead, jovString *written)
 {
     // Without a module folder every path would start at the file system's root.
     if (modulePath.IsEmpty())
@@ -42,9 +43,12 @@ bool PrepareChapter::buildSceneList(jovString modulePath, jovString outputFile, 
 
     jovXMLElement sceneList("SceneList");
     for (const jovString &section : sections) {
-        std::unique_ptr<jovXMLElement> scenes(jovXMLElement::readFromFile(below + section + "/" + scenesFile));
+        const jovString scenesPath = below + section + "/" + scenesFile;
+        std::unique_ptr<jovXMLElement> scenes(jovXMLElement::readFromFile(scenesPath));
         if (!scenes)
             continue;
+        if (scenesFilesRead)
+            scenesFilesRead->push_back(scenesPath);
         for (const jovXMLElement *scene : scenes->getChildren(jovString("Scene"))) {
             // A scene without an id could not be found by its list entry.
             const jovXMLElement *id = scene->getFirstChild("Id");
@@ -59,7 +63,11 @@ bool PrepareChapter::buildSceneList(jovString modulePath, jovString outputFile, 
     }
     if (sceneList.getAllChildren().empty())
         return false;
-    return sceneList.writeToFile(below + outputFile);
+    if (!sceneList.writeToFile(below + outputFile))
+        return false;
+    if (written)
+        *written = below + outputFile;
+    return true;
 }
 
 } // namespace vornik

@@ -256,6 +256,14 @@ void InstructionsSplitter::log(const jovString &text) const
     jovTools::jovOutputStream::write(logStream, text);
 }
 
+std::unique_ptr<QFile> InstructionsSplitter::openOutput(const jovString &path)
+{
+    std::unique_ptr<QFile> file = openForWriting(path);
+    if (file)
+        writtenPaths.push_back(path);
+    return file;
+}
+
 void InstructionsSplitter::resetForSplit()
 {
     // A splitter may be asked to split again: nothing of an earlier split
@@ -267,6 +275,8 @@ void InstructionsSplitter::resetForSplit()
     outputDirPath = jovString();
     inputDirPath = jovString();
     inputFiles.clear();
+    readPaths.clear();
+    writtenPaths.clear();
     pageFileNames.clear();
     pageActionRecords.clear();
     commentElements.clear();
@@ -373,6 +383,7 @@ bool InstructionsSplitter::findDirsAndInputFiles()
         log("\tERROR: Unable to open file: " + inputDirPath + "/" + inputBaseName + "*.html" + "\n");
         return false;
     }
+    readPaths = inputFiles;
     return true;
 }
 
@@ -386,6 +397,7 @@ bool InstructionsSplitter::loadQuestionHtml()
         log("\tERROR: Unable to open file: " + path + "\n");
         return false;
     }
+    readPaths.push_back(path);
 
     jovString groupName;
     jovString collected;
@@ -586,7 +598,7 @@ void InstructionsSplitter::processCommentData()
     const bool listFiles = inputBaseName == "instructions";
     std::unique_ptr<QFile> fileList;
     if (listFiles)
-        fileList = openForWriting(moduleDir + "/file_list.xml");
+        fileList = openOutput(moduleDir + "/file_list.xml");
 
     sectionIndex = -1;
     totalPageCount = 0;
@@ -796,7 +808,7 @@ void InstructionsSplitter::createPageActionsFile()
 {
     const jovString path = moduleDir + "/html_page_actions.xml";
     log("\twriting page actions to file: " + path + "\n");
-    std::unique_ptr<QFile> file = openForWriting(path);
+    std::unique_ptr<QFile> file = openOutput(path);
     if (!file)
         return;
     jovString text("<PageActions>\n");
@@ -814,7 +826,7 @@ jovString InstructionsSplitter::createTagPageMapFile(const jovString &pathArg)
 {
     const jovString path = pathArg.IsEmpty() ? moduleDir + "/tag-filename_map.xml" : pathArg;
     log("\twriting tag-file map to file: " + path + "\n");
-    std::unique_ptr<QFile> file = openForWriting(path);
+    std::unique_ptr<QFile> file = openOutput(path);
     if (!file)
         return path;
     jovString text("<Tag-FilenameMap>\n");
@@ -842,7 +854,10 @@ bool InstructionsSplitter::createAudibleFile(const jovString &pagePath)
     const jovString name = pagePath.BeforeLast('.', false).AfterLast('/', false);
     jovString audiblePath = audibleDir + "/" + name + ".xml";
     jovString empty;
-    return jovTools::jovTextFile::writeTextToFile(audiblePath, empty, false);
+    if (!jovTools::jovTextFile::writeTextToFile(audiblePath, empty, false))
+        return false;
+    writtenPaths.push_back(audiblePath);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -1056,7 +1071,7 @@ void InstructionsSplitter::openNextPage(int markerIndex)
         return;
     }
     currentPagePath = outputDirPath + "/" + name;
-    currentPage = openForWriting(currentPagePath);
+    currentPage = openOutput(currentPagePath);
     writeBytes(currentPage.get(), pageHead(name) + "\n");
 }
 
@@ -1178,7 +1193,7 @@ bool InstructionsSplitter::createHtmlFiles()
     combinedFile.reset();
 
     if (inputBaseName == "instructions") {
-        combinedFile = openForWriting(outputDirPath + "/" + chapterfiles::kCombinedInstructions);
+        combinedFile = openOutput(outputDirPath + "/" + chapterfiles::kCombinedInstructions);
         writeBytes(combinedFile.get(), printHead() + "\n");
     }
 

@@ -100,6 +100,11 @@ public:
     {
         return pageActionRecords;
     }
+    // The files the last split read its text from (the sources and the
+    // questions page) and the files it wrote (pages, lists, maps and audible
+    // files), in the order met.
+    const std::vector<jovTools::jovString> &filesRead() const { return readPaths; }
+    const std::vector<jovTools::jovString> &filesWritten() const { return writtenPaths; }
 
 protected:
     // The steps of split, in their order.
@@ -118,6 +123,9 @@ protected:
 
 private:
     void log(const jovTools::jovString &text) const;
+    // Opens an output for writing, replacing an earlier file (null when that
+    // fails), and keeps its path among the files written.
+    std::unique_ptr<QFile> openOutput(const jovTools::jovString &path);
     void resetForSplit();
     void updateSectionCountHolder() const;
     void writeFileListLine(QFile *fileList, const jovTools::jovString &file, const jovTools::jovString &tag) const;
@@ -183,6 +191,8 @@ private:
     jovTools::jovString inputDirPath;
     jovTools::jovString currentSectionTag;
     std::vector<jovTools::jovString> inputFiles;
+    std::vector<jovTools::jovString> readPaths;
+    std::vector<jovTools::jovString> writtenPaths;
     std::vector<jovTools::jovString> pageFileNames;
     std::vector<std::pair<jovTools::jovString, jovTools::jovString>> pageActionRecords;
     std::vector<jovTools::jovString> commentElements;

@@ -550,4 +550,131 @@ TEST_F(CourseBuildSteps, CopiesOfAPagesFileAreThePagesWhereverTheyLand)
     vornik::ActionManager::Release();
 }
 
+
+// What the lab's split and scene list make from a page's source (a file in
+// the save folder, or one the lab wrote from a page's text) is the page's,
+// every file of it, also after a restart: its planted tag moves no folder the
+// program keeps, and its spaced value stays one argument of the lab's
+// command. From the lab's own sources the same files are the lab's again.
+TEST_F(CourseBuildSteps, SplitPagesAndSceneListsOfAPagesSourceAreThePages)
+{
+    namespace programkeys = jovTools::programkeys;
+    vornik::ActionManager *manager = vornik::ActionManager::Init();
+    ASSERT_NE(manager, nullptr);
+    vornik::DataHolderFunctionEvaluator evaluator;
+    jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
+    static jovString settingsFolder;
+    settingsFolder = jovString(dir.path() + "/settings");
+    QDir().mkpath(settingsFolder.toQString());
+    jovTools::ApplicationSettings::setFolderFunction([] { return settingsFolder; });
+    jovTools::pagefiles::rereadPageTextFileList();
+    host.runningModules = {jovString(module())};
+    const QString home = dir.path() + "/home";
+    const QString out = dir.path() + "/out";
+    QDir().mkpath(home);
+    QDir().mkpath(out);
+    QDir().mkpath(module() + "/audible");
+    QDir().mkpath(module() + "/Section_0");
+    const auto run = [](const QString &action) {
+        return vornik::ActionManager::PerformAction(jovString(action), nullptr, false, ActionOrigin::Program);
+    };
+    const QString planted = "$$_JoinStrings{strings=" + dir.path() + "/elsewhere/moved,dh=DownloadDir}_$$";
+    const QString spaced = "a " + out + "/ADDED";
+    const struct {
+        const char *what;
+        QString folder;  // the sources' folder
+        bool labWrites;  // the lab's textfile writes the sources from a page's text, else they are made as they are
+        bool page;       // the sources are a page's
+    } sources[] = {
+        {"sources in the save folder", save() + "/pagesources", false, true},
+        {"sources the lab wrote from a page's text", module() + "/notes", true, true},
+        {"the lab's own sources", module() + "/own", false, false},
+    };
+    int n = 0;
+    for (const auto &source : sources) {
+        for (const bool split : {true, false}) {
+            for (const QString &value : {planted, spaced}) {
+                SCOPED_TRACE(std::string(source.what) + (split ? ", splitcontent, " : ", buildscenelist, ")
+                             + value.toStdString());
+                const QString name = split ? "instructions.html" : "scenes.xml";
+                const QString body =
+                    split ? "<html>\n<head>\n<title>T</title>\n</head>\n<body>\n<!-- SECTION intro Start -->\n"
+                                "<p>a</p>\n<!-- PAGE p2 -->\n"
+                                + value + "\n</body>\n</html>\n"
+                          : "<Scenes>\n<Scene><Id>" + value + "</Id></Scene>\n</Scenes>\n";
+                const QString file = source.folder + "/" + name;
+                QDir().mkpath(source.folder);
+                if (source.labWrites) {
+                    {
+                        const jovTools::pageaccess::PageScope scope;
+                        jovDataHolder::setDataHolderValue("AaNote", jovString(body), jovString());
+                    }
+                    ASSERT_EQ(run("action=textfile*path=" + file + "*writetext=$$_AaNote_$$"), 0);
+                } else {
+                    ASSERT_TRUE(testsupport::writeAll(file, body.toUtf8()));
+                }
+                programkeys::setHolder("DownloadDir", jovString(home));
+                QStringList made;
+                QString read; // a made file holding the value
+                if (split) {
+                    const QString pages = module() + "/pages" + QString::number(n++);
+                    const QString input = QDir(module()).relativeFilePath(source.folder) + "/instructions";
+                    ASSERT_EQ(run("action=splitcontent*modulepath=" + module() + "*inputfile=" + input
+                                  + "*splitdir=" + QDir(module()).relativeFilePath(pages)),
+                              0);
+                    made = QStringList{module() + "/file_list.xml",
+                                       module() + "/html_page_actions.xml",
+                                       module() + "/tag-filename_map-instructions.xml",
+                                       pages + "/intro.html",
+                                       pages + "/p2.html",
+                                       pages + "/combined_instructions.html",
+                                       module() + "/audible/intro.xml",
+                                       module() + "/audible/p2.xml"};
+                    read = pages + "/p2.html";
+                } else {
+                    const QString list = "scenes" + QString::number(n++) + ".xml";
+                    const QString input = QDir(module() + "/Section_0").relativeFilePath(file);
+                    ASSERT_EQ(run("action=buildscenelist*modulepath=" + module() + "*outputfile=" + list
+                                  + "*inputfile=" + input),
+                              0);
+                    made = QStringList{module() + "/" + list};
+                    read = made.front();
+                }
+                // (The page's tag is worked out, as the page's, when the lab writes it.)
+                if (!source.labWrites || value == spaced)
+                    ASSERT_TRUE(testsupport::readAll(read).contains(value.toUtf8()));
+                for (const bool restart : {false, true}) {
+                    SCOPED_TRACE(restart ? "after a restart" : "");
+                    if (restart)
+                        jovTools::pagefiles::rereadPageTextFileList();
+                    for (const QString &path : made) {
+                        EXPECT_TRUE(QFileInfo::exists(path)) << s(path);
+                        EXPECT_EQ(vornik::appactions::pageCouldHaveWritten(jovString(path)), source.page) << s(path);
+                    }
+                    programkeys::setHolder("DownloadDir", jovString(home));
+                    QFile::remove(out + "/ADDED");
+                    ASSERT_EQ(run("action=textfile*readdh=AaOut*path=" + read), 0);
+                    run("action=setdh*dh=AaShown*value=$$_AaOut_$$");
+                    run("action=runprocess*outputdh=AaProcess*cmd=printf [%s] $$_AaOut_$$");
+                    const bool moved = jovDataHolder::getDataHolderValue("DownloadDir", jovString()) != jovString(home);
+                    const bool apart = holder("AaProcess").find("][") != std::string::npos;
+                    if (source.page) {
+                        EXPECT_FALSE(moved);
+                        EXPECT_FALSE(apart) << holder("AaProcess");
+                    } else if (value == planted) {
+                        EXPECT_TRUE(moved);
+                    } else {
+                        EXPECT_TRUE(apart) << holder("AaProcess");
+                    }
+                }
+            }
+        }
+    }
+    jovDataHolder::sDataHolderFunctionEvaluator = nullptr;
+    programkeys::setHolder("DownloadDir", jovString());
+    jovTools::ApplicationSettings::setFolderFunction(nullptr);
+    jovTools::pagefiles::rereadPageTextFileList();
+    vornik::ActionManager::Release();
+}
+
 } // namespace
