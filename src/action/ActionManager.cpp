@@ -489,7 +489,11 @@ void ActionManager::noteRefusedText(const Action *action)
     jovString place = placeOf(action);
     if (place.IsEmpty() && action->getOrigin() == ActionOrigin::Page)
         place = jovString(" from a page");
-    const jovString line = jovString("Action refused: ") + action->getRefusal() + place;
+    // A message names texts as they are: a place may hold a page's words
+    // (a menu entry's label, a view's id), and no tag in them is expanded
+    // where the message is shown.
+    const jovString line =
+        jovTools::jovDataHolder::inertText(jovString("Action refused: ") + action->getRefusal() + place);
     if (action->getOrigin() != ActionOrigin::Page) {
         jovTools::reportContentProblem(line);
         return;
@@ -541,8 +545,10 @@ jovString ActionManager::shownUnknownName(const jovString &name)
     return name.Left(cut) + "...";
 }
 
-void ActionManager::noteUnknownOnce(const jovString &line)
+void ActionManager::noteUnknownOnce(const jovString &given)
 {
+    // Shown as it is, as a refusal is (see noteRefusedText).
+    const jovString line = jovTools::jovDataHolder::inertText(given);
     // A page can meet ever new names: what is kept, and written, is bounded.
     if (mUnknownUnnamed || mNotedUnknown.count(line))
         return;

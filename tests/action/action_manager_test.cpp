@@ -255,6 +255,44 @@ TEST_F(ActionManagerTest, DevelopmentModeAlertsARefusedText)
     jovTools::jovPrompt::setSink(nullptr);
 }
 
+// A place may hold a page's words (a menu entry's label, the id of a view a
+// page made): the message names them as they are, and where it is shown
+// (the alert box expands the tags of what it shows) no tag of theirs is
+// read, for a refused text and an unknown action alike.
+TEST_F(ActionManagerTest, AMessageShowsThePlaceItNamesAsItIs)
+{
+    Alerts alerts;
+    jovTools::jovPrompt::setSink(&alerts);
+    jovTools::jovDataHolder::setDataHolderValue("AmSecret", "secret", "");
+    host.devMode = true;
+    jovTools::jovProperty::setPropertyValue("dev.mode", "true");
+    const char *const place = " in access menu item \"Pick $$_AmSecret_$$\"";
+    const struct
+    {
+        vornik::ActionOrigin origin;
+        const char *action;
+    } cases[] = {
+        {vornik::ActionOrigin::Page, "action=test*n=1*n=2"},
+        {vornik::ActionOrigin::Program, "action=test*n=1*n=2"},
+        {vornik::ActionOrigin::Program, "action=tset"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.action);
+        alerts.shown.clear();
+        testing::internal::CaptureStderr();
+        ActionManager::PerformAction(c.action, nullptr, false, c.origin, place);
+        const std::string err = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(alerts.shown.size(), 1u) << err;
+        const jovString shown = jovTools::jovDataHolder::replaceDataTagsWithData(alerts.shown[0].c_str());
+        EXPECT_FALSE(shown.Contains("secret")) << shown.toCString();
+        EXPECT_TRUE(shown.Contains("Pick $$")) << shown.toCString();
+        EXPECT_EQ(err.find("secret"), std::string::npos) << err;
+    }
+    EXPECT_TRUE(performed.empty());
+    jovTools::jovProperty::setPropertyValue("dev.mode", "false");
+    jovTools::jovPrompt::setSink(nullptr);
+}
+
 // The record of those lines is bounded, as a page can meet ever new ids (a
 // script following made-up links in a loop): past kMaxUnknownNamed lines one
 // more says that the rest are not named, and nothing further is written or

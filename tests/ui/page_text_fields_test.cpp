@@ -436,6 +436,11 @@ TEST(PageTextFieldsTest, RichTextPutInALabFieldTakesTheFieldsOwnLook)
                        0);
          }},
     };
+    // The lab's own markup is drawn, as it always was.
+    lab.reset();
+    EXPECT_EQ(performAs(ActionOrigin::Program, "action=settextedit*textedit=Field*value=Pond <b>report</b>"), 0);
+    EXPECT_EQ(str(lab.field->getText()), "Pond report");
+    EXPECT_TRUE(formatAt(7).font().bold());
     for (const auto &road : roads) {
         SCOPED_TRACE(road.how);
         lab.reset();

@@ -212,16 +212,19 @@ void jovTextEdit::setEditable(bool editable)
     setTextInteractionFlags(editable ? Qt::TextEditorInteraction : Qt::NoTextInteraction);
 }
 
-bool jovTextEdit::setText(jovString text)
+bool jovTextEdit::setText(jovString text, bool pagesText)
 {
     if (mNumbersOnly && !text.IsEmpty())
         text = jovSigFig(float(text.ToDouble()), mSigFigs);
     mTookInData = true;
     const Qt::Alignment alignment = this->alignment();
-    // As plain text, whatever it looks like: markup is shown as written. The
-    // text begins a history of its own (its writer marks it once it is in):
-    // the alignment is no step to undo.
-    QTextEdit::setPlainText(text.toQString());
+    // A page's markup is shown as written, never drawn. The text begins a
+    // history of its own (its writer marks it once it is in): the alignment
+    // is no step to undo.
+    if (pagesText)
+        QTextEdit::setPlainText(text.toQString());
+    else
+        QTextEdit::setText(text.toQString());
     document()->setUndoRedoEnabled(false);
     setAlignment(alignment);
     document()->setUndoRedoEnabled(true);
@@ -524,7 +527,8 @@ jovString jovTextEdit::getData()
 
 void jovTextEdit::setData(jovString data)
 {
-    setText(data);
+    // Its writer marked it before it came in.
+    setText(data, writtenByPage());
 }
 
 } // namespace jovTools

@@ -85,11 +85,13 @@ public:
     void setFont(jovString fontName);
     // Editable, or read-only, disabled and without text interaction.
     void setEditable(bool editable);
-    // Sets the plain text, in the field's own look (markup is shown as
-    // written). In numbers-only mode a non-empty text is read as a number (0
-    // when it is none) and written with the significant figures. The
-    // paragraph keeps its alignment. Always true.
-    bool setText(jovString text);
+    // Sets the text. A page's text (`pagesText`) is plain text in the
+    // field's own look: its markup is shown as written. The lab's own text is
+    // shown as rich text when it looks like HTML, as it always was. In
+    // numbers-only mode a non-empty text is read as a number (0 when it is
+    // none) and written with the significant figures. The paragraph keeps
+    // its alignment, and the text begins a history of its own. Always true.
+    bool setText(jovString text, bool pagesText = false);
     jovString getText() const;
     // No background and no frame.
     void makeTransparent();

@@ -10,6 +10,7 @@
 #include "jovTools/ui/jovShelf.h"
 #include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/ui/jovViewable.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "ui/commands/CommandArguments.h"
 #include "ui/commands/PagePictures.h"
 #include "ui/controls/ActionSlider.h"
@@ -225,7 +226,7 @@ void registerControlCommands()
             const jovTools::jovDataHolder::PageTextWatch valueWatch;
             const jovString value = arg(action, "value");
             const bool pageText = valueWatch.tookIn();
-            edit->setText(value);
+            edit->setText(value, pageText || jovTools::pageaccess::inPageScope());
             edit->markWriter(pageText);
             if (arg(action, "losefocus").ToLower().StartsWith("t") && edit->delegate)
                 edit->delegate->onLoseFocus(edit);
