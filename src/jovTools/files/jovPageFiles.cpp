@@ -586,6 +586,9 @@ struct PageTextFiles
     QString problem;
     std::set<QString> files;
     qint64 entries = 0; // entries the list file holds, added and taken off
+    // An entry could not be added (a full disk): told once, not for every
+    // file after it.
+    bool appendFailureTold = false;
 };
 
 PageTextFiles &pageTextFiles()
@@ -833,6 +836,9 @@ QString appendEntry(PageTextFiles &list, const QByteArray &entry)
                 while (::ftruncate(descriptor, info.st_size) != 0 && errno == EINTR) {
                 }
                 ::close(descriptor);
+                if (list.appendFailureTold)
+                    return QString();
+                list.appendFailureTold = true;
                 return QStringLiteral("The list of files written from a page's text, %1, could not be added to (%2).")
                     .arg(place, systemError(error));
             }
@@ -983,6 +989,7 @@ void rereadPageTextFileList()
     const std::lock_guard<std::mutex> guard(list.lock);
     list.read = false;
     list.refused = false;
+    list.appendFailureTold = false;
     list.problem.clear();
     list.files.clear();
 }
