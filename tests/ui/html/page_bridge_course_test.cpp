@@ -10,6 +10,7 @@
 #include "HtmlTestSupport.h"
 
 #include "action/Action.h"
+#include "action/ApplicationActions.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/values/jovDataHolder.h"
@@ -488,6 +489,8 @@ TEST_F(PageCourseTest, QuestionFilesOfTheDefaultUser)
     EXPECT_EQ("resolve", askAtOnce("put", "/modulequestions", {{"module", "pond"}}, "[2]").verb);
     EXPECT_EQ("[2]", askAtOnce("get", "/modulequestions", {{"module", "pond"}}).text.toStdString());
     EXPECT_EQ("[1]", onlinetest::readFile(file + ".bak").toStdString());
+    // The copy kept aside of what a page wrote is the page's too.
+    EXPECT_TRUE(vornik::appactions::pageCouldHaveWritten(jovTools::jovString(file + ".bak")));
 
     const Reply elsewhere = askAtOnce("get", "/modulequestions", {{"module", "lake"}});
     EXPECT_EQ((QJsonObject{{"code", 404}, {"error", "Module unavailable locally: lake"}}), elsewhere.json());
