@@ -447,7 +447,8 @@ TEST(PageTextFieldsTest, APagesTextReachesALabFieldAsThePagesByEveryRoad)
              }
              {
                  PromptAnswers prompts([](QLineEdit *line) { copyKeys(line); });
-                 EXPECT_EQ(performAs(ActionOrigin::View, "action=promptuser*mode=string*text=Name*default=$$_AaNote_$$"),
+                 EXPECT_EQ(performAs(ActionOrigin::View,
+                                     "action=promptuser*mode=string*text=Name*default=$$_AaNote_$$"),
                            0);
              }
              lab.focus(lab.field);
