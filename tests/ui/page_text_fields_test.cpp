@@ -15,6 +15,7 @@
 #include "jovTools/base/jovGlobals.h"
 #include "jovTools/ui/jovClipboard.h"
 #include "jovTools/ui/jovMessageBoxPrompt.h"
+#include "jovTools/ui/jovNoteView.h"
 #include "jovTools/ui/jovWidgetToolkit.h"
 #include "jovTools/ui/jovView.h"
 #include "jovTools/values/jovDataHolder.h"
@@ -28,13 +29,17 @@
 #include <QDialog>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTextCursor>
+#include <QTimer>
 
 #include <functional>
+#include <memory>
 #include <set>
 
 namespace pagetextfieldstest {
@@ -98,6 +103,68 @@ void undoKeys(QWidget *widget)
 void redoKeys(QWidget *widget)
 {
     press(widget, Qt::Key_Y, Qt::ControlModifier);
+}
+
+// The prompts' dialogs, answered while it lives: the answer line has the
+// focus and its text selected, `answering` does what the student does in
+// it, then the dialog is accepted. The window active before is active again
+// after.
+struct PromptAnswers
+{
+    explicit PromptAnswers(std::function<void(QLineEdit *)> answering)
+        : previous(jovTools::jovPrompt::sink()), active(QApplication::activeWindow())
+    {
+        jovTools::jovMessageBoxPrompt::install();
+        jovTools::jovMessageBoxPrompt::setDialogRunner([answering](QDialog &dialog) {
+            dialog.show();
+            QApplication::setActiveWindow(&dialog);
+            auto *line = dialog.findChild<QLineEdit *>();
+            ASSERT_NE(line, nullptr);
+            line->setFocus();
+            line->selectAll();
+            answering(line);
+            dialog.accept();
+        });
+    }
+    ~PromptAnswers()
+    {
+        jovTools::jovMessageBoxPrompt::setDialogRunner(nullptr);
+        jovTools::jovPrompt::setSink(previous);
+        if (active)
+            QApplication::setActiveWindow(active);
+    }
+    PromptAnswers(const PromptAnswers &) = delete;
+    PromptAnswers &operator=(const PromptAnswers &) = delete;
+
+    jovTools::jovPromptSink *previous;
+    QPointer<QWidget> active;
+};
+
+// The student picks the entry of the widget's context menu whose text
+// begins with `entry` ("&Copy", "Cu&t").
+void fromContextMenu(QWidget *widget, const QString &entry)
+{
+    // Shared with the timer: it may outlive the call when no menu shows.
+    const auto picked = std::make_shared<bool>(false);
+    QTimer::singleShot(0, [picked, entry] {
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *menu = qobject_cast<QMenu *>(top);
+            if (!menu || !menu->isVisible())
+                continue;
+            for (QAction *action : menu->actions()) {
+                if (!*picked && action->isEnabled() && action->text().startsWith(entry)) {
+                    *picked = true;
+                    action->trigger();
+                }
+            }
+            menu->close();
+        }
+    });
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(2, 2), widget->mapToGlobal(QPoint(2, 2)));
+    QApplication::sendEvent(widget, &event);
+    // A menu that does not wait for its choice is answered here.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(*picked) << entry.toStdString();
 }
 
 // A lab with one text field, whose Return stores its text in AaCopy, the
@@ -372,6 +439,61 @@ TEST(PageTextFieldsTest, APagesTextReachesALabFieldAsThePagesByEveryRoad)
              undoKeys(lab.field);
              EXPECT_EQ(str(lab.field->getText()), value);
          }},
+        {"the student's copy from a prompt's answer line a page's default started",
+         [&](const std::string &value) {
+             {
+                 const jovTools::pageaccess::PageScope scope;
+                 jovDataHolder::setDataHolderValue("AaNote", value.c_str(), "");
+             }
+             {
+                 PromptAnswers prompts([](QLineEdit *line) { copyKeys(line); });
+                 EXPECT_EQ(performAs(ActionOrigin::View,
+                                     "action=promptuser*mode=string*text=Name*default=$$_AaNote_$$"),
+                           0);
+             }
+             lab.focus(lab.field);
+             pasteKeys(lab.field);
+         }},
+        {"the student's copy by the menu from a prompt's answer line a page pasted into",
+         [&](const std::string &value) {
+             {
+                 PromptAnswers prompts([&](QLineEdit *line) {
+                     lab.fromAnotherProgram(value);
+                     EXPECT_EQ(performAs(ActionOrigin::Page, "action=paste"), 0);
+                     line->selectAll();
+                     fromContextMenu(line, "&Copy");
+                 });
+                 EXPECT_EQ(performAs(ActionOrigin::View, "action=promptuser*mode=string*text=Name"), 0);
+             }
+             lab.focus(lab.field);
+             pasteKeys(lab.field);
+         }},
+        {"the student's copy from a note a page pasted into",
+         [&](const std::string &value) {
+             jovTools::jovNoteView note(lab.panel.get(), nullptr);
+             note.startEditing();
+             lab.fromAnotherProgram(value);
+             EXPECT_EQ(performAs(ActionOrigin::Page, "action=paste"), 0);
+             selectAllKeys(&note);
+             copyKeys(&note);
+             lab.focus(lab.field);
+             pasteKeys(lab.field);
+         }},
+        {"the student's copy from a note the lab wrote a page's value into",
+         [&](const std::string &value) {
+             auto element = xml("<Note><Id>Sticky</Id></Note>");
+             jovTools::jovNoteView note(lab.panel.get(), element.get());
+             {
+                 const jovTools::pageaccess::PageScope scope;
+                 jovDataHolder::setDataHolderValue("AaNote", value.c_str(), "");
+             }
+             EXPECT_EQ(performAs(ActionOrigin::View, "action=setdh*dh=Sticky*value=$$_AaNote_$$"), 0);
+             note.startEditing();
+             selectAllKeys(&note);
+             copyKeys(&note);
+             lab.focus(lab.field);
+             pasteKeys(lab.field);
+         }},
         {"the student's redo after selecting all of an undone page's text",
          [&](const std::string &value) {
              lab.fromAnotherProgram(value);
@@ -521,6 +643,43 @@ TEST(PageTextFieldsTest, TheStudentsAndTheLabsTextsReachTheLabAsTheyAlwaysDid)
              type(lab.other, value);
              selectAllKeys(lab.other);
              copyKeys(lab.other);
+             lab.focus(lab.field);
+             pasteKeys(lab.field);
+         }},
+        {"the student's copy from a note", "NOTECOPY",
+         [&](const std::string &value) {
+             jovTools::jovNoteView note(lab.panel.get(), nullptr);
+             note.startEditing();
+             type(&note, value);
+             selectAllKeys(&note);
+             copyKeys(&note);
+             lab.focus(lab.field);
+             pasteKeys(lab.field);
+         }},
+        {"the student's copy from a prompt's answer line", "LINECOPY",
+         [&](const std::string &value) {
+             {
+                 PromptAnswers prompts([&](QLineEdit *line) {
+                     type(line, value);
+                     line->selectAll();
+                     copyKeys(line);
+                 });
+                 EXPECT_EQ(performAs(ActionOrigin::View, "action=promptuser*mode=string*text=Name"), 0);
+             }
+             lab.focus(lab.field);
+             pasteKeys(lab.field);
+         }},
+        {"the student's cut by the menu from a prompt's answer line", "LINECUT",
+         [&](const std::string &value) {
+             {
+                 PromptAnswers prompts([&](QLineEdit *line) {
+                     type(line, value);
+                     line->selectAll();
+                     fromContextMenu(line, "Cu&t");
+                     EXPECT_TRUE(line->text().isEmpty()) << "the cut took the text out";
+                 });
+                 EXPECT_EQ(performAs(ActionOrigin::View, "action=promptuser*mode=string*text=Name"), 0);
+             }
              lab.focus(lab.field);
              pasteKeys(lab.field);
          }},

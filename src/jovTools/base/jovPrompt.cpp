@@ -4,6 +4,7 @@
 
 #include "jovTools/text/jovStringParser.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProgramKeys.h"
 
 #include <cstdio>
@@ -79,7 +80,7 @@ bool jovPrompt::askYesNoQuestion(const jovString &titleIn, const jovString &text
 }
 
 jovString jovPrompt::askDiscreteQuestion(const jovString &questionIn, const jovString &choicesIn,
-                                         const jovString &defaultIn, bool asList, bool sorted)
+                                         const jovString &defaultIn, bool asList, bool sorted, bool givenByPage)
 {
     if (sBeforePrompt)
         sBeforePrompt();
@@ -95,15 +96,16 @@ jovString jovPrompt::askDiscreteQuestion(const jovString &questionIn, const jovS
         for (const jovString &choice : parser.toStringVector())
             choices.push_back(expand(choice));
     }
+    const bool given = givenByPage || pageaccess::inPageScope() || answerWatch.tookIn();
     jovString answer;
-    if (!sSink->askDiscrete(question, choices, defaultChoice, asList, sorted, &answer))
+    if (!sSink->askDiscreteGiven(question, choices, defaultChoice, asList, sorted, given, &answer))
         answer = jovString();
     recordAnswer(answer, answerWatch.tookIn());
     return answer;
 }
 
 jovString jovPrompt::askForString(const jovString &titleIn, const jovString &labelIn, const jovString &defaultIn,
-                                  QWidget *parent)
+                                  QWidget *parent, bool givenByPage)
 {
     if (sBeforePrompt)
         sBeforePrompt();
@@ -112,8 +114,9 @@ jovString jovPrompt::askForString(const jovString &titleIn, const jovString &lab
     const jovString title = expand(titleIn);
     const jovDataHolder::PageTextWatch answerWatch;
     const jovString defaultText = expand(defaultIn);
+    const bool given = givenByPage || pageaccess::inPageScope() || answerWatch.tookIn();
     jovString answer;
-    if (!sSink || !sSink->askForString(title, label, defaultText, parent, &answer))
+    if (!sSink || !sSink->askForStringGiven(title, label, defaultText, parent, given, &answer))
         answer = jovString();
     recordAnswer(answer, answerWatch.tookIn());
     return answer;

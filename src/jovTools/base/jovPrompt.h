@@ -55,6 +55,23 @@ public:
         (void)title, (void)label, (void)defaultText, (void)parent, (void)answer;
         return false;
     }
+    // askDiscrete and askForString, told whether the text the answer starts
+    // from is a page's (a page asks, or the default or the choices took in a
+    // page's text): what the student copies of it is then a page's text. By
+    // default that is not used.
+    virtual bool askDiscreteGiven(const jovString &question, const std::vector<jovString> &choices,
+                                  const jovString &defaultChoice, bool asList, bool sorted, bool givenByPage,
+                                  jovString *answer)
+    {
+        (void)givenByPage;
+        return askDiscrete(question, choices, defaultChoice, asList, sorted, answer);
+    }
+    virtual bool askForStringGiven(const jovString &title, const jovString &label, const jovString &defaultText,
+                                   QWidget *parent, bool givenByPage, jovString *answer)
+    {
+        (void)givenByPage;
+        return askForString(title, label, defaultText, parent, answer);
+    }
     // Several chosen paths are joined by "," without blanks.
     virtual bool askForFile(bool save, const jovString &title, const jovString &startFolder, const jovString &filter,
                             bool foldersOnly, bool several, jovString *path)
@@ -79,11 +96,15 @@ public:
                                  jovViewable *parent = nullptr);
     // Asks to pick one of the comma-separated choices (free text when there
     // are none), from a list or from buttons; records the answer.
+    // `givenByPage`: the default or the choices given are a page's text (the
+    // answer is then the page's, and so is what the student copies of it);
+    // so are they when a page asks, or when their tags take in a page's text.
     static jovString askDiscreteQuestion(const jovString &question, const jovString &choices,
-                                         const jovString &defaultChoice, bool asList, bool sorted);
-    // Asks for a line of text; records the answer.
+                                         const jovString &defaultChoice, bool asList, bool sorted,
+                                         bool givenByPage = false);
+    // Asks for a line of text; records the answer. `givenByPage` as above.
     static jovString askForString(const jovString &title, const jovString &label, const jovString &defaultText,
-                                  QWidget *parent = nullptr);
+                                  QWidget *parent = nullptr, bool givenByPage = false);
     // Asks for a file (or folder) to open or save; the path, several paths
     // joined by ",", or empty when cancelled or without a window. A chosen
     // save path gets the filter's extension when it lacks it. Records the answer.

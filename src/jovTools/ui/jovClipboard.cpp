@@ -4,9 +4,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QContextMenuEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
@@ -150,6 +152,86 @@ private:
     QWidget *mEdit;
 };
 
+// Takes an input line's copies and cuts to the clipboard with the mark of
+// its text.
+class LineCopies : public QObject
+{
+public:
+    LineCopies(QLineEdit *line, bool pageText) : QObject(line), mLine(line), mPageText(pageText) {}
+
+    static LineCopies *of(QWidget *widget)
+    {
+        auto *line = qobject_cast<QLineEdit *>(widget);
+        if (!line)
+            return nullptr;
+        for (QObject *child : line->children()) {
+            if (auto *copies = dynamic_cast<LineCopies *>(child))
+                return copies;
+        }
+        return nullptr;
+    }
+
+    // As the line's own copy and cut: only a selected text, copied only
+    // when shown as it is, cut only when the line may be edited.
+    void copy() { put(false); }
+    void cut() { put(true); }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != mLine)
+            return false;
+        if (event->type() == QEvent::KeyPress) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            const bool copying = key->matches(QKeySequence::Copy);
+            if (!copying && !key->matches(QKeySequence::Cut))
+                return false;
+            put(!copying);
+            key->accept();
+            return true;
+        }
+        if (event->type() == QEvent::ContextMenu) {
+            showMenu(static_cast<QContextMenuEvent *>(event)->globalPos());
+            return true;
+        }
+        return false;
+    }
+
+private:
+    void put(bool cutting)
+    {
+        if (!mLine->hasSelectedText() || (cutting && mLine->isReadOnly()))
+            return;
+        if (mLine->echoMode() == QLineEdit::Normal)
+            jovClipboard::copyText(jovString(mLine->selectedText()), mPageText || jovClipboard::tookInPageText(mLine));
+        if (cutting)
+            mLine->del();
+    }
+
+    // The line's own menu, its Copy and Cut taken here.
+    void showMenu(const QPoint &at)
+    {
+        // A paste from the menu takes in what the clipboard holds now.
+        notePageTextIn(mLine, QClipboard::Clipboard);
+        // The line's child: it may go with the line while it is open.
+        QPointer<QMenu> menu = mLine->createStandardContextMenu();
+        const QString copyName = QCoreApplication::translate("QLineEdit", "&Copy");
+        const QString cutName = QCoreApplication::translate("QLineEdit", "Cu&t");
+        for (QAction *action : menu->actions()) {
+            const QString name = action->text().section(QLatin1Char('\t'), 0, 0);
+            const bool copying = name == copyName;
+            if (!copying && name != cutName)
+                continue;
+            QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+            QObject::connect(action, &QAction::triggered, this, [this, copying] { put(!copying); });
+        }
+        menu->exec(at);
+        delete menu.data();
+    }
+
+    QLineEdit *mLine;
+    bool mPageText;
+};
+
 bool inWebView(QWidget *widget, jovClipboard::Command command)
 {
     return widget && webViewCommand() && webViewCommand()(widget, command);
@@ -190,7 +272,12 @@ bool runInFocusWidget(jovClipboard::Command command)
     // a lab field marks itself as it takes the text in.
     if (command == jovClipboard::Command::Paste)
         notePageTextIn(focus, QClipboard::Clipboard);
-    if (auto *line = qobject_cast<QLineEdit *>(focus))
+    LineCopies *routed = LineCopies::of(focus);
+    if (routed && command == jovClipboard::Command::Copy)
+        routed->copy();
+    else if (routed && command == jovClipboard::Command::Cut)
+        routed->cut();
+    else if (auto *line = qobject_cast<QLineEdit *>(focus))
         runIn(line, command);
     else if (auto *text = qobject_cast<QTextEdit *>(focus))
         runIn(text, command);
@@ -282,6 +369,12 @@ void jovClipboard::watchPastes(QWidget *edit)
 bool jovClipboard::tookInPageText(const QWidget *widget)
 {
     return widget && widget->property(kTookInPageText).toBool();
+}
+
+void jovClipboard::routeCopies(QLineEdit *line, bool pageText)
+{
+    if (line && !LineCopies::of(line))
+        line->installEventFilter(new LineCopies(line, pageText));
 }
 
 bool jovClipboard::copy()

@@ -23,6 +23,7 @@
 
 #include <functional>
 
+class QLineEdit;
 class QMimeData;
 class QWidget;
 
@@ -67,6 +68,14 @@ public:
     static void watchPastes(QWidget *edit);
     // Whether a page's text was pasted or dropped into the widget.
     static bool tookInPageText(const QWidget *widget);
+    // For an input line of the program (a prompt's): the student's copy and
+    // cut of its text (by key, by its context menu, by the copy and cut
+    // commands) go on the clipboard through copyText, as a page's text when
+    // `pageText` (the line started with a page's text: a page asked, or gave
+    // the text it starts with) or a page's text went into it since
+    // (tookInPageText, with watchPastes), else as the lab's. What merely
+    // selecting puts in the selection is not marked.
+    static void routeCopies(QLineEdit *line, bool pageText);
 
     // Seam: web page views. Given a widget, the handler answers whether it is
     // a web page view and, when it is, triggers the command in its page. The

@@ -73,7 +73,9 @@ QStringList runFileDialog(jovMessageBoxPrompt::FileDialog kind, const QString &c
 }
 
 // A text-input dialog; the typed text when accepted, else empty.
-jovString askText(QWidget *parent, const jovString &title, const jovString &label, const jovString &start)
+// `pageText`: the text the line starts from is a page's.
+jovString askText(QWidget *parent, const jovString &title, const jovString &label, const jovString &start,
+                  bool pageText)
 {
     QInputDialog dialog(parent);
     dialog.setInputMode(QInputDialog::TextInput);
@@ -86,6 +88,8 @@ jovString askText(QWidget *parent, const jovString &title, const jovString &labe
     // page's: reported as a read of a page's text.
     QLineEdit *line = dialog.findChild<QLineEdit *>();
     jovClipboard::watchPastes(line);
+    // What the student copies or cuts of the line keeps the mark of its text.
+    jovClipboard::routeCopies(line, pageText);
     runDialog(dialog);
     if (dialog.result() != QDialog::Accepted)
         return jovString();
@@ -207,10 +211,17 @@ int jovMessageBoxPrompt::choiceListCurrent(const QStringList &items, const jovSt
 bool jovMessageBoxPrompt::askDiscrete(const jovString &question, const std::vector<jovString> &choices,
                                       const jovString &defaultChoice, bool asList, bool sorted, jovString *answer)
 {
+    return askDiscreteGiven(question, choices, defaultChoice, asList, sorted, false, answer);
+}
+
+bool jovMessageBoxPrompt::askDiscreteGiven(const jovString &question, const std::vector<jovString> &choices,
+                                           const jovString &defaultChoice, bool asList, bool sorted,
+                                           bool givenByPage, jovString *answer)
+{
     if (!canShowBoxes())
         return false;
     if (choices.empty()) {
-        *answer = askText(nullptr, jovString(), question, defaultChoice);
+        *answer = askText(nullptr, jovString(), question, defaultChoice, givenByPage);
         return true;
     }
     if (asList) {
@@ -243,9 +254,16 @@ bool jovMessageBoxPrompt::askDiscrete(const jovString &question, const std::vect
 bool jovMessageBoxPrompt::askForString(const jovString &title, const jovString &label, const jovString &defaultText,
                                        QWidget *parent, jovString *answer)
 {
+    return askForStringGiven(title, label, defaultText, parent, false, answer);
+}
+
+bool jovMessageBoxPrompt::askForStringGiven(const jovString &title, const jovString &label,
+                                            const jovString &defaultText, QWidget *parent, bool givenByPage,
+                                            jovString *answer)
+{
     if (!canShowBoxes())
         return false;
-    *answer = askText(parent, title, label, defaultText);
+    *answer = askText(parent, title, label, defaultText, givenByPage);
     return true;
 }
 

@@ -28,6 +28,15 @@ public:
                      const jovString &defaultChoice, bool asList, bool sorted, jovString *answer) override;
     bool askForString(const jovString &title, const jovString &label, const jovString &defaultText,
                       QWidget *parent, jovString *answer) override;
+    // The line of a free-text answer started from a page's text puts what
+    // the student copies or cuts of it on the clipboard as a page's text, as
+    // it does once a page's text is pasted or dropped into it; otherwise as
+    // the lab's.
+    bool askDiscreteGiven(const jovString &question, const std::vector<jovString> &choices,
+                          const jovString &defaultChoice, bool asList, bool sorted, bool givenByPage,
+                          jovString *answer) override;
+    bool askForStringGiven(const jovString &title, const jovString &label, const jovString &defaultText,
+                           QWidget *parent, bool givenByPage, jovString *answer) override;
     bool askForFile(bool save, const jovString &title, const jovString &startFolder, const jovString &filter,
                     bool foldersOnly, bool several, jovString *path) override;
 

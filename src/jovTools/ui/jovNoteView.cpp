@@ -1,10 +1,13 @@
 #include "jovTools/ui/jovNoteView.h"
 
+#include "jovTools/ui/jovClipboard.h"
 #include "jovTools/ui/jovElementReading.h"
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/ui/jovView.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <QDropEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -166,6 +169,9 @@ void jovNoteView::copyValuesFromPrototype(jovNoteView *prototype)
     mBackgroundColor = prototype->mBackgroundColor;
     setFont(prototype->getFontName());
     setPlainText(prototype->toPlainText());
+    // A prototype's text a page wrote stays the page's in the new note.
+    if (prototype->writtenByPage())
+        markWriter(true);
     setRect(prototype->getRect());
     mCornerColor = prototype->mCornerColor;
     mCornerSize = prototype->mCornerSize;
@@ -416,6 +422,45 @@ void jovNoteView::focusOutEvent(QFocusEvent *event)
 {
     QTextEdit::focusOutEvent(event);
     finishEditing();
+}
+
+// ---------------------------------------------------------------------------
+// the clipboard and drops
+
+QMimeData *jovNoteView::createMimeDataFromSelection() const
+{
+    QMimeData *data = QTextEdit::createMimeDataFromSelection();
+    if (!data)
+        return data;
+    // The editor's data makes its formats when it is first read, and until
+    // then names only its own: made now, the mark is named among them to
+    // whoever asks (the clipboard's watch, a paste).
+    data->text();
+    if (writtenByPage())
+        jovClipboard::markPageText(data);
+    else
+        jovClipboard::markLabText(data);
+    return data;
+}
+
+void jovNoteView::insertFromMimeData(const QMimeData *source)
+{
+    if (!source)
+        return;
+    const bool pages = pageaccess::inPageScope() || mDropFromPage || jovClipboard::holdsPageText(source);
+    const QString before = toPlainText();
+    QTextEdit::insertFromMimeData(source);
+    // Nothing the student types or removes later clears the mark: the
+    // note's text stays a page's until the note is written anew.
+    if (pages && (!source->text().isEmpty() || toPlainText() != before))
+        markWriter(true);
+}
+
+void jovNoteView::dropEvent(QDropEvent *event)
+{
+    mDropFromPage = jovClipboard::isWebPageWidget(qobject_cast<QWidget *>(event->source()));
+    QTextEdit::dropEvent(event);
+    mDropFromPage = false;
 }
 
 } // namespace jovTools

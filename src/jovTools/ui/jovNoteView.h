@@ -8,6 +8,10 @@
 //
 // A note is also a data holder: reading it by id gives its text, writing it
 // replaces the text. The text editor's document is the only copy of the text.
+// A page's text that goes in (written by id, pasted or dropped, taken from
+// a prototype holding one) makes the note's text a page's (writtenByPage),
+// and what is copied, cut or dragged out of it then carries the page's mark
+// on the clipboard; out of a note holding no page's text, the lab's mark.
 //
 // installMakers() hands the view host the makers of notes ("Note" and
 // "DefaultNote" elements, the built-in prototype, "Create Note") and the
@@ -93,6 +97,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    QMimeData *createMimeDataFromSelection() const override;
+    void insertFromMimeData(const QMimeData *source) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     static constexpr int kCornerEdge = 16;
@@ -110,6 +117,8 @@ private:
     jovRect mPressRect;
     bool mPressed = false;
     bool mPrototype = false;
+    // While a drop from a page's view is taken in.
+    bool mDropFromPage = false;
 };
 
 } // namespace jovTools

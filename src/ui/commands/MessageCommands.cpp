@@ -68,8 +68,9 @@ void promptAccessibly(Action *action, const jovString &mode, const jovString &op
     }
 }
 
+// `givenByPage`: the default or the options took in a page's text.
 void askUser(Action *action, const jovString &mode, const jovString &options, const jovString &title,
-             const jovString &text, const jovString &defaultText)
+             const jovString &text, const jovString &defaultText, bool givenByPage)
 {
     if (accessibilityEnabled(action)) {
         promptAccessibly(action, mode, options, title, text, defaultText);
@@ -77,11 +78,11 @@ void askUser(Action *action, const jovString &mode, const jovString &options, co
     }
     if (mode == "options" || !options.IsEmpty()) {
         jovPrompt::askDiscreteQuestion(text, options, defaultText, arg(action, "combobox").ToBool(nullptr),
-                                       arg(action, "sort").ToBool(nullptr));
+                                       arg(action, "sort").ToBool(nullptr), givenByPage);
     } else if (mode == "string" || mode.IsEmpty()) {
         QWidget *parent = qobject_cast<QApplication *>(QCoreApplication::instance()) ? MainFrame::getMainFrame()
                                                                                      : nullptr;
-        jovPrompt::askForString(title, text, defaultText, parent);
+        jovPrompt::askForString(title, text, defaultText, parent, givenByPage);
     } else if (mode == "yesno") {
         jovPrompt::askYesNoQuestion(title, text, !defaultText.ToLower().StartsWith("y"));
     } else if (mode == "openpath" || mode == "savepath") {
@@ -108,7 +109,7 @@ int promptUser(Action *action)
     const jovString options = arg(action, "options");
     const jovString defaultText = arg(action, "default");
     const bool givenByPage = givenWatch.tookIn();
-    askUser(action, mode, options, title, text, defaultText);
+    askUser(action, mode, options, title, text, defaultText, givenByPage);
     const bool textAnswer = mode == "options" || !options.IsEmpty() || mode == "string" || mode.IsEmpty();
     if (givenByPage && textAnswer) {
         if (jovTools::jovDataHolder *answer = jovTools::jovDataHolder::getDataHolder("PROMPT_USER_RESPONSE", "", false))
