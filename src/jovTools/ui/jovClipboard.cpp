@@ -360,6 +360,18 @@ void jovClipboard::markLabText(QMimeData *data)
         data->setData(kLabFormat, QByteArray("1"));
 }
 
+QMimeData *jovClipboard::markSelection(QMimeData *data, bool pageText)
+{
+    if (!data)
+        return data;
+    data->text();
+    if (pageText)
+        markPageText(data);
+    else
+        markLabText(data);
+    return data;
+}
+
 void jovClipboard::watchPastes(QWidget *edit)
 {
     if (edit)

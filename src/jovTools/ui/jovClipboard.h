@@ -57,6 +57,11 @@ public:
     // Marks data the lab's own code or a lab field makes of a text that is
     // not a page's as the lab's: it never counts as a page's text.
     static void markLabText(QMimeData *data);
+    // Marks what a lab field makes of its selection with whose its text is.
+    // The editor's data makes its formats when it is first read, and until
+    // then names only its own: made now, the mark is named among them to
+    // whoever asks (the clipboard's watch, a paste). Returns the data.
+    static QMimeData *markSelection(QMimeData *data, bool pageText);
     // Whether the widget is a web page view or lies in one.
     static bool isWebPageWidget(const QWidget *widget);
     // Starts following the clipboard's changes (once there is a GUI

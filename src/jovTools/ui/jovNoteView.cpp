@@ -429,18 +429,7 @@ void jovNoteView::focusOutEvent(QFocusEvent *event)
 
 QMimeData *jovNoteView::createMimeDataFromSelection() const
 {
-    QMimeData *data = QTextEdit::createMimeDataFromSelection();
-    if (!data)
-        return data;
-    // The editor's data makes its formats when it is first read, and until
-    // then names only its own: made now, the mark is named among them to
-    // whoever asks (the clipboard's watch, a paste).
-    data->text();
-    if (writtenByPage())
-        jovClipboard::markPageText(data);
-    else
-        jovClipboard::markLabText(data);
-    return data;
+    return jovClipboard::markSelection(QTextEdit::createMimeDataFromSelection(), writtenByPage());
 }
 
 void jovNoteView::insertFromMimeData(const QMimeData *source)
