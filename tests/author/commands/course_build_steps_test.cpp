@@ -641,8 +641,9 @@ TEST_F(CourseBuildSteps, SplitPagesAndSceneListsOfAPagesSourceAreThePages)
                     read = made.front();
                 }
                 // (The page's tag is worked out, as the page's, when the lab writes it.)
-                if (!source.labWrites || value == spaced)
+                if (!source.labWrites || value == spaced) {
                     ASSERT_TRUE(testsupport::readAll(read).contains(value.toUtf8()));
+                }
                 for (const bool restart : {false, true}) {
                     SCOPED_TRACE(restart ? "after a restart" : "");
                     if (restart)
