@@ -439,6 +439,38 @@ TEST_F(CourseBuildSteps, AuthoringWindowsNeedTheWindowProgram)
     EXPECT_NE(std::string::npos, out.find("not available")) << out;
 }
 
+// The action manager, the data holder functions and a settings folder of
+// the test's own, where the list of files a page could have written is kept
+// (read anew, as at a start), with a home and an output folder beside them;
+// all of it undone at the end.
+struct LabWithPageFiles
+{
+    explicit LabWithPageFiles(const QString &root)
+        : manager(vornik::ActionManager::Init()), home(root + "/home"), out(root + "/out")
+    {
+        jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
+        static jovString settingsFolder;
+        settingsFolder = jovString(root + "/settings");
+        QDir().mkpath(settingsFolder.toQString());
+        jovTools::ApplicationSettings::setFolderFunction([] { return settingsFolder; });
+        jovTools::pagefiles::rereadPageTextFileList();
+        QDir().mkpath(home);
+        QDir().mkpath(out);
+    }
+    ~LabWithPageFiles()
+    {
+        jovDataHolder::sDataHolderFunctionEvaluator = nullptr;
+        jovTools::programkeys::setHolder("DownloadDir", jovString());
+        jovTools::ApplicationSettings::setFolderFunction(nullptr);
+        jovTools::pagefiles::rereadPageTextFileList();
+        vornik::ActionManager::Release();
+    }
+    vornik::ActionManager *manager;
+    vornik::DataHolderFunctionEvaluator evaluator;
+    QString home;
+    QString out;
+};
+
 // A copy the lab makes of a page's file (a file in the save folder, or one
 // the lab wrote from a page's text), by copyfile or copydir into the lab's
 // own folder, reads back as the page's, also after a restart: its planted tag
@@ -448,20 +480,11 @@ TEST_F(CourseBuildSteps, AuthoringWindowsNeedTheWindowProgram)
 TEST_F(CourseBuildSteps, CopiesOfAPagesFileAreThePagesWhereverTheyLand)
 {
     namespace programkeys = jovTools::programkeys;
-    vornik::ActionManager *manager = vornik::ActionManager::Init();
-    ASSERT_NE(manager, nullptr);
-    vornik::DataHolderFunctionEvaluator evaluator;
-    jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
-    static jovString settingsFolder;
-    settingsFolder = jovString(dir.path() + "/settings");
-    QDir().mkpath(settingsFolder.toQString());
-    jovTools::ApplicationSettings::setFolderFunction([] { return settingsFolder; });
-    jovTools::pagefiles::rereadPageTextFileList();
+    const LabWithPageFiles lab(dir.path());
+    ASSERT_NE(lab.manager, nullptr);
     host.runningModules = {jovString(module())};
-    const QString home = dir.path() + "/home";
-    const QString out = dir.path() + "/out";
-    QDir().mkpath(home);
-    QDir().mkpath(out);
+    const QString home = lab.home;
+    const QString out = lab.out;
     const auto run = [](const QString &action) {
         return vornik::ActionManager::PerformAction(jovString(action), nullptr, false, ActionOrigin::Program);
     };
@@ -543,11 +566,6 @@ TEST_F(CourseBuildSteps, CopiesOfAPagesFileAreThePagesWhereverTheyLand)
         jovTools::pagefiles::rereadPageTextFileList();
         EXPECT_EQ(vornik::appactions::pageCouldHaveWritten(jovString(merged)), page);
     }
-    jovDataHolder::sDataHolderFunctionEvaluator = nullptr;
-    programkeys::setHolder("DownloadDir", jovString());
-    jovTools::ApplicationSettings::setFolderFunction(nullptr);
-    jovTools::pagefiles::rereadPageTextFileList();
-    vornik::ActionManager::Release();
 }
 
 
@@ -559,20 +577,11 @@ TEST_F(CourseBuildSteps, CopiesOfAPagesFileAreThePagesWhereverTheyLand)
 TEST_F(CourseBuildSteps, SplitPagesAndSceneListsOfAPagesSourceAreThePages)
 {
     namespace programkeys = jovTools::programkeys;
-    vornik::ActionManager *manager = vornik::ActionManager::Init();
-    ASSERT_NE(manager, nullptr);
-    vornik::DataHolderFunctionEvaluator evaluator;
-    jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
-    static jovString settingsFolder;
-    settingsFolder = jovString(dir.path() + "/settings");
-    QDir().mkpath(settingsFolder.toQString());
-    jovTools::ApplicationSettings::setFolderFunction([] { return settingsFolder; });
-    jovTools::pagefiles::rereadPageTextFileList();
+    const LabWithPageFiles lab(dir.path());
+    ASSERT_NE(lab.manager, nullptr);
     host.runningModules = {jovString(module())};
-    const QString home = dir.path() + "/home";
-    const QString out = dir.path() + "/out";
-    QDir().mkpath(home);
-    QDir().mkpath(out);
+    const QString home = lab.home;
+    const QString out = lab.out;
     QDir().mkpath(module() + "/audible");
     QDir().mkpath(module() + "/Section_0");
     const auto run = [](const QString &action) {
@@ -671,11 +680,6 @@ TEST_F(CourseBuildSteps, SplitPagesAndSceneListsOfAPagesSourceAreThePages)
             }
         }
     }
-    jovDataHolder::sDataHolderFunctionEvaluator = nullptr;
-    programkeys::setHolder("DownloadDir", jovString());
-    jovTools::ApplicationSettings::setFolderFunction(nullptr);
-    jovTools::pagefiles::rereadPageTextFileList();
-    vornik::ActionManager::Release();
 }
 
 } // namespace
