@@ -812,9 +812,14 @@ QString appendEntry(PageTextFiles &list, const QByteArray &entry)
     const QString place = listPlace(list);
     if (place.isEmpty() || list.refused)
         return QString();
-    QDir().mkpath(QFileInfo(place).absolutePath());
-    const int descriptor = ::open(QFile::encodeName(place).constData(),
-                                  O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+    const QByteArray name = QFile::encodeName(place);
+    const int flags = O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int descriptor = ::open(name.constData(), flags, 0600);
+    // Its folder is made only when it is missing, not for every entry.
+    if (descriptor < 0 && errno == ENOENT) {
+        QDir().mkpath(QFileInfo(place).absolutePath());
+        descriptor = ::open(name.constData(), flags, 0600);
+    }
     QString why;
     if (descriptor < 0) {
         const int error = errno;
