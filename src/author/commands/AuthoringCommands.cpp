@@ -212,12 +212,8 @@ int mergeTagFilenameMaps(Action *action)
     }
     const bool merged = reads.passed() && written;
     // A map merged from a map a page could have written is the page's.
-    if (merged) {
-        bool fromPage = false;
-        for (const jovString &file : mapFiles)
-            fromPage = fromPage || appactions::pageCouldHaveWritten(file);
-        jovTools::pagefiles::noteMadeFile(output, fromPage);
-    }
+    if (merged)
+        noteMadeFiles({output}, mapFiles);
     const jovString holder = stepArg(action, "outputdh");
     if (!holder.IsEmpty()) {
         const jovString message = merged ? jovString("Tag filename map file created at: ")

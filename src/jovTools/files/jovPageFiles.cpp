@@ -663,6 +663,14 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
+// What is told of a list refused at its place, and why.
+QString refusedProblem(const QString &place, const QString &why)
+{
+    return QStringLiteral("The list of files written from a page's text, %1, is refused: %2. It is kept as it is, "
+                          "and until it can be read every file counts as one a page could have written.")
+        .arg(place, why);
+}
+
 // Takes in the bytes of the list; false, with `why` set, when they are not a
 // whole list.
 bool parseList(const QByteArray &bytes, std::set<QString> *files, qint64 *entries, QString *why)
@@ -766,9 +774,7 @@ QString readListOnce(PageTextFiles &list)
     list.refused = true;
     list.files.clear();
     list.entries = 0;
-    list.problem = QStringLiteral("The list of files written from a page's text, %1, is refused: %2. It is kept as it "
-                                  "is, and until it can be read every file counts as one a page could have written.")
-                       .arg(place, why);
+    list.problem = refusedProblem(place, why);
     return list.problem;
 }
 
@@ -806,9 +812,14 @@ QString appendEntry(PageTextFiles &list, const QByteArray &entry)
     const QString place = listPlace(list);
     if (place.isEmpty() || list.refused)
         return QString();
-    QDir().mkpath(QFileInfo(place).absolutePath());
-    const int descriptor = ::open(QFile::encodeName(place).constData(),
-                                  O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, 0600);
+    const QByteArray name = QFile::encodeName(place);
+    const int flags = O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
+    int descriptor = ::open(name.constData(), flags, 0600);
+    // Its folder is made only when it is missing, not for every entry.
+    if (descriptor < 0 && errno == ENOENT) {
+        QDir().mkpath(QFileInfo(place).absolutePath());
+        descriptor = ::open(name.constData(), flags, 0600);
+    }
     QString why;
     if (descriptor < 0) {
         const int error = errno;
@@ -848,10 +859,7 @@ QString appendEntry(PageTextFiles &list, const QByteArray &entry)
     if (!why.isEmpty()) {
         // Found changed since it was read: left as it is from now on.
         list.refused = true;
-        list.problem = QStringLiteral("The list of files written from a page's text, %1, is refused: %2. It is kept "
-                                      "as it is, and until it can be read every file counts as one a page could "
-                                      "have written.")
-                           .arg(place, why);
+        list.problem = refusedProblem(place, why);
         return list.problem;
     }
     // Taken-off entries pile up: the list is written anew once they are most
