@@ -1059,6 +1059,11 @@ const Delivery kToAFileAfterARestart = {"exported to a file, read back after a r
                                         [](ViewLab &lab, const std::string &view) {
                                             return fromAFile(lab, view, true);
                                         }};
+const Delivery kByItsHolder = {"read by the lab through its holder", [](ViewLab &lab, const std::string &view) {
+                                   const std::string holder = view.rfind("table=", 0) == 0 ? "Tally" : "Share";
+                                   lab.readsHolder(holder);
+                                   return str(jovDataHolder::getDataHolderValue(holder.c_str(), ""));
+                               }};
 const Delivery kByCopyKeys = {"copied by the student's Ctrl+C in the table", [](ViewLab &lab, const std::string &) {
                                   lab.table->setCurrentCell(0, 0);
                                   lab.focus(lab.table.get());
@@ -1113,14 +1118,14 @@ TEST(PageTextFieldsTest, WhatATableOrChartAPageFilledGivesIsThePagesByEveryMaker
                                  "action=configuretable*table=Tally*config={filedata:" + aPagesFile(value) + "}"),
                        0);
          },
-         {kToTheClipboard, kToAnAnswer, kToAFile, kToAFileAfterARestart, kByCopyKeys}},
+         {kToTheClipboard, kToAnAnswer, kToAFile, kToAFileAfterARestart, kByItsHolder, kByCopyKeys}},
         {"the lab's configuretable of a file a page could have written", false,
          [&](const std::string &value) {
              EXPECT_EQ(performAs(ActionOrigin::View,
                                  "action=configuretable*table=Tally*config={filedata:" + aPagesFile(value) + "}"),
                        0);
          },
-         {kToTheClipboard, kToAFile}},
+         {kToTheClipboard, kToAFile, kByItsHolder}},
         {"the lab's configuretable of a page's value", false,
          [&](const std::string &value) {
              aPagesHolder("AaNote", ViewLab::cell(value));
@@ -1133,7 +1138,7 @@ TEST(PageTextFieldsTest, WhatATableOrChartAPageFilledGivesIsThePagesByEveryMaker
              aPagesHolder("Tally", ViewLab::cell(value));
              EXPECT_EQ(performAs(ActionOrigin::View, "action=setdh*dh=Tally*value=(format=cell)1,0,Head"), 0);
          },
-         {kToTheClipboard, kByCopyKeys}},
+         {kToTheClipboard, kByItsHolder, kByCopyKeys}},
         {"the student's paste of a page's copy into the cell editor", false,
          [&](const std::string &value) {
              lab.fromThePageEngine(value);
@@ -1147,7 +1152,7 @@ TEST(PageTextFieldsTest, WhatATableOrChartAPageFilledGivesIsThePagesByEveryMaker
          {kToTheClipboard, kToAFile}},
         {"a page's configurechart of a series", true,
          [&](const std::string &value) { ViewLab::configureShare(ActionOrigin::Page, value); },
-         {kToTheClipboard, kToAnAnswer}},
+         {kToTheClipboard, kToAnAnswer, kByItsHolder}},
         {"a page's write of the series' holder", true,
          [&](const std::string &value) { aPagesHolder("Share", value + ",1"); },
          {kToTheClipboard, kToAnAnswer, kToAFile}},
