@@ -353,8 +353,10 @@ int actSetDataHolderValue(Action *action)
     } else if (property) {
         jovTools::jovProperty::setPropertyValue(id, value, pageText);
     } else if (jovDataHolder *holder = jovDataHolder::getDataHolder(id, appArg(action, "group"), true)) {
-        holder->setData(value);
+        // Marked first, as the registry's setters mark: a holder takes the
+        // value in as whose it is.
         holder->markWriter(pageText);
+        holder->setData(value);
     }
     return 0;
 }

@@ -4,7 +4,9 @@
 // no live tag with the lab's rights and stays inside one argument of the
 // lab's "runprocess". The student's own typing and the lab's own texts reach
 // the lab as they always did. Views a page's action makes act as the page's,
-// and the id the page gives them travels as a value.
+// and the id the page gives them travels as a value. What a table or chart a
+// page filled gives (its exports, the student's copies from it) is the
+// page's; what the lab's own give is the lab's.
 #include "FolderHost.h"
 #include "LabWindowTestSupport.h"
 
@@ -12,7 +14,10 @@
 #include "action/ActionManager.h"
 #include "app/functions/DataHolderFunctionEvaluator.h"
 #include "app/runtime/ApplicationCommands.h"
+#include "data/ChartData.h"
 #include "jovTools/base/jovGlobals.h"
+#include "jovTools/files/ApplicationSettings.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/ui/jovClipboard.h"
 #include "jovTools/ui/jovMessageBoxPrompt.h"
 #include "jovTools/ui/jovNoteView.h"
@@ -21,6 +26,9 @@
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProgramKeys.h"
+#include "ui/charts/Chart.h"
+#include "ui/charts/ChartViews.h"
+#include "ui/charts/Table.h"
 #include "ui/controls/ActionTextEdits.h"
 #include "ui/shell/InterfacePanel.h"
 
@@ -30,6 +38,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QContextMenuEvent>
+#include <QDir>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -890,6 +899,327 @@ TEST(PageTextFieldsTest, AViewAPageMakesActsAsThePagesAndItsIdIsAValue)
     vornik::ActionManager::Release();
     vornik::ActionManager::setHost(nullptr);
     jovGlobals::gHasGui = hadGui;
+}
+
+namespace {
+
+// FieldLab with a table of one editable cell ("Tally") and a chart of one pie
+// series ("Share"), both made anew for each case, and the list of files
+// written from a page's text kept in a settings folder of the lab's own.
+struct ViewLab : FieldLab
+{
+    ViewLab()
+    {
+        vornik::registerChartCommands();
+        QDir().mkpath(QString::fromStdString(out + "/save"));
+        QDir().mkpath(QString::fromStdString(out + "/settings"));
+        settingsFolder() = jovString((out + "/settings").c_str());
+        jovTools::ApplicationSettings::setFolderFunction([] { return settingsFolder(); });
+        jovTools::pagefiles::rereadPageTextFileList();
+    }
+    ~ViewLab()
+    {
+        table.reset();
+        chart.reset();
+        jovTools::ApplicationSettings::setFolderFunction(nullptr);
+        jovTools::pagefiles::rereadPageTextFileList();
+    }
+
+    static jovString &settingsFolder()
+    {
+        static jovString folder;
+        return folder;
+    }
+
+    // FieldLab's reset, with a new table and chart filled by the lab, and
+    // the lab's holder whose text moves the save folder when the lab
+    // expands it.
+    void resetViews()
+    {
+        reset();
+        table.reset();
+        chart.reset();
+        tableElement = xml("<Table><ViewId>Tally</ViewId>" + screenRect(220, 0, 120, 60)
+                           + "<Configuration>{rows:1}{columns:1}{editMode:doubleclicked}</Configuration></Table>");
+        table = std::make_unique<vornik::Table>(panel.get(), tableElement.get());
+        chartElement = xml("<Chart><ViewId>Shares</ViewId>" + screenRect(220, 80, 160, 120)
+                           + "<PieSeries>{name:Share}{data:lab,1}</PieSeries></Chart>");
+        chart = std::make_unique<vornik::Chart>(panel.get(), chartElement.get());
+        table->show();
+        EXPECT_EQ(performAs(ActionOrigin::View, "action=setdh*dh=Tally*value=lab"), 0);
+        jovDataHolder::setDataHolderValue("AaLabTag", planted().c_str(), "");
+        focus(field);
+    }
+
+    // The pie series' data set to one slice labelled with the value, by a
+    // "configurechart" of that origin.
+    static void configureShare(ActionOrigin origin, const std::string &value)
+    {
+        EXPECT_EQ(performAs(origin, "action=configurechart*chart=Shares*target=Share*config="
+                                        + str(vornik::Action::encodeLiteralText(("{data:" + value + ",1}").c_str()))),
+                  0);
+    }
+
+    // A value as one cell of data-set text.
+    static std::string cell(const std::string &value)
+    {
+        return vornik::ChartData::escape(QByteArray::fromStdString(value)).toStdString();
+    }
+
+    // The lab's reads of a holder: expanded by the lab, and in its command.
+    void readsHolder(const std::string &id)
+    {
+        performAs(ActionOrigin::View, "action=setdh*dh=AaShown*value=$$_" + id + "_$$");
+        jovDataHolder::replaceDataTagsWithData("$$_AaShown_$$");
+        performAs(ActionOrigin::View, "action=runprocess*cmd=touch " + out + "/h-$$_" + id + "_$$");
+    }
+
+    // The cell editor of the table's cell, open and with the focus.
+    QLineEdit *cellEditor()
+    {
+        table->setCurrentCell(0, 0);
+        table->editItem(table->item(0, 0));
+        auto *editor = table->findChild<QLineEdit *>();
+        EXPECT_NE(editor, nullptr);
+        if (editor)
+            focus(editor);
+        return editor;
+    }
+
+    std::string exported() const { return out + "/export.csv"; }
+
+    // Whether a command made a file whose name begins so (a chart's text
+    // runs on into the value after it).
+    bool madeAny(const std::string &start) const
+    {
+        return !QDir(QString::fromStdString(out)).entryList({QString::fromStdString(start) + "*"}).isEmpty();
+    }
+    void forgetAny(const std::string &start) const
+    {
+        QDir folder(QString::fromStdString(out));
+        for (const QString &name : folder.entryList({QString::fromStdString(start) + "*"}))
+            folder.remove(name);
+    }
+
+    std::unique_ptr<jovTools::jovXMLElement> tableElement;
+    std::unique_ptr<jovTools::jovXMLElement> chartElement;
+    std::unique_ptr<vornik::Table> table;
+    std::unique_ptr<vornik::Chart> chart;
+};
+
+// Where a view's data goes and how the lab reads it there; gives the text
+// that arrived. `view` names the view's export ("table=..." or "chart=...").
+struct Delivery
+{
+    const char *what;
+    std::function<std::string(ViewLab &, const std::string &view)> take;
+};
+
+std::string pastedIntoTheField(ViewLab &lab)
+{
+    lab.focus(lab.field);
+    pasteKeys(lab.field);
+    const std::string arrived = str(lab.field->getText());
+    lab.labReads();
+    return arrived;
+}
+
+std::string fromAFile(ViewLab &lab, const std::string &view, bool restart)
+{
+    EXPECT_EQ(performAs(ActionOrigin::View, "action=exportdata*" + view + "*savefile=" + lab.exported()), 0);
+    if (restart) {
+        // The next start: what is known of the file comes from the list alone.
+        jovTools::pagefiles::rereadPageTextFileList();
+    }
+    EXPECT_EQ(performAs(ActionOrigin::View, "action=textfile*readdh=AaRead*path=" + lab.exported()), 0);
+    lab.readsHolder("AaRead");
+    return str(jovDataHolder::getDataHolderValue("AaRead", ""));
+}
+
+const Delivery kToTheClipboard = {"exported to the clipboard, pasted into a field",
+                                  [](ViewLab &lab, const std::string &view) {
+                                      EXPECT_EQ(performAs(ActionOrigin::View, "action=exportdata*" + view), 0);
+                                      return pastedIntoTheField(lab);
+                                  }};
+const Delivery kToAnAnswer = {"exported to the clipboard, pasted into a prompt's answer",
+                              [](ViewLab &lab, const std::string &view) {
+                                  EXPECT_EQ(performAs(ActionOrigin::View, "action=exportdata*" + view), 0);
+                                  {
+                                      PromptAnswers prompts([](QLineEdit *line) { pasteKeys(line); });
+                                      EXPECT_EQ(performAs(ActionOrigin::View, "action=promptuser*mode=string*text=N"),
+                                                0);
+                                  }
+                                  lab.readsHolder("PROMPT_USER_RESPONSE");
+                                  return str(jovDataHolder::getDataHolderValue("PROMPT_USER_RESPONSE", ""));
+                              }};
+const Delivery kToAFile = {"exported to a file, read back", [](ViewLab &lab, const std::string &view) {
+                               return fromAFile(lab, view, false);
+                           }};
+const Delivery kToAFileAfterARestart = {"exported to a file, read back after a restart",
+                                        [](ViewLab &lab, const std::string &view) {
+                                            return fromAFile(lab, view, true);
+                                        }};
+const Delivery kByItsHolder = {"read by the lab through its holder", [](ViewLab &lab, const std::string &view) {
+                                   const std::string holder = view.rfind("table=", 0) == 0 ? "Tally" : "Share";
+                                   lab.readsHolder(holder);
+                                   return str(jovDataHolder::getDataHolderValue(holder.c_str(), ""));
+                               }};
+const Delivery kByCopyKeys = {"copied by the student's Ctrl+C in the table", [](ViewLab &lab, const std::string &) {
+                                  lab.table->setCurrentCell(0, 0);
+                                  lab.focus(lab.table.get());
+                                  copyKeys(lab.table.get());
+                                  return pastedIntoTheField(lab);
+                              }};
+const Delivery kFromTheCellEditor = {"copied by the student from the cell editor",
+                                     [](ViewLab &lab, const std::string &) {
+                                         if (QLineEdit *editor = lab.cellEditor()) {
+                                             selectAllKeys(editor);
+                                             copyKeys(editor);
+                                         }
+                                         return pastedIntoTheField(lab);
+                                     }};
+
+const char *const kTable = "table=Tally*format=csv";
+const char *const kChart = "chart=Shares*series=Share";
+
+} // namespace
+
+// What a table or chart a page filled gives the lab, by every maker, is the
+// page's: a tag the page planted in it moves no folder, and a spaced value
+// stays one argument of the lab's command.
+TEST(PageTextFieldsTest, WhatATableOrChartAPageFilledGivesIsThePagesByEveryMaker)
+{
+    ViewLab lab;
+    const auto aPagesFile = [&lab](const std::string &value) {
+        const std::string path = lab.out + "/save/page-table.txt";
+        QFile file(QString::fromStdString(path));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(QByteArray::fromStdString(ViewLab::cell(value)));
+        return path;
+    };
+    const auto aPagesHolder = [](const char *id, const std::string &value) {
+        const jovTools::pageaccess::PageScope scope;
+        jovDataHolder::setDataHolderValue(id, value.c_str(), "");
+    };
+    const struct {
+        const char *what;
+        // The chart's series text takes no braces: its planted tag names the
+        // lab's own holder that moves the folder.
+        bool chart;
+        std::function<void(const std::string &value)> fill;
+        std::vector<Delivery> deliveries;
+    } rows[] = {
+        {"a page's write of the table's holder", false,
+         [&](const std::string &value) { aPagesHolder("Tally", ViewLab::cell(value)); },
+         {kToTheClipboard, kToAnAnswer, kToAFile, kToAFileAfterARestart, kByCopyKeys, kFromTheCellEditor}},
+        {"a page's configuretable of a file it wrote", false,
+         [&](const std::string &value) {
+             EXPECT_EQ(performAs(ActionOrigin::Page,
+                                 "action=configuretable*table=Tally*config={filedata:" + aPagesFile(value) + "}"),
+                       0);
+         },
+         {kToTheClipboard, kToAnAnswer, kToAFile, kToAFileAfterARestart, kByItsHolder, kByCopyKeys}},
+        {"the lab's configuretable of a file a page could have written", false,
+         [&](const std::string &value) {
+             EXPECT_EQ(performAs(ActionOrigin::View,
+                                 "action=configuretable*table=Tally*config={filedata:" + aPagesFile(value) + "}"),
+                       0);
+         },
+         {kToTheClipboard, kToAFile, kByItsHolder}},
+        {"the lab's configuretable of a page's value", false,
+         [&](const std::string &value) {
+             aPagesHolder("AaNote", ViewLab::cell(value));
+             EXPECT_EQ(performAs(ActionOrigin::View, "action=configuretable*table=Tally*config={data:$$_AaNote_$$}"),
+                       0);
+         },
+         {kToTheClipboard, kToAFile}},
+        {"the lab's header written beside a page's data", false,
+         [&](const std::string &value) {
+             aPagesHolder("Tally", ViewLab::cell(value));
+             EXPECT_EQ(performAs(ActionOrigin::View, "action=setdh*dh=Tally*value=(format=cell)1,0,Head"), 0);
+         },
+         {kToTheClipboard, kByItsHolder, kByCopyKeys}},
+        {"the student's paste of a page's copy into the cell editor", false,
+         [&](const std::string &value) {
+             lab.fromThePageEngine(value);
+             if (QLineEdit *editor = lab.cellEditor()) {
+                 selectAllKeys(editor);
+                 pasteKeys(editor);
+             }
+             lab.focus(lab.field);
+             QApplication::clipboard()->clear();
+         },
+         {kToTheClipboard, kToAFile}},
+        {"a page's configurechart of a series", true,
+         [&](const std::string &value) { ViewLab::configureShare(ActionOrigin::Page, value); },
+         {kToTheClipboard, kToAnAnswer, kByItsHolder}},
+        {"a page's write of the series' holder", true,
+         [&](const std::string &value) { aPagesHolder("Share", value + ",1"); },
+         {kToTheClipboard, kToAnAnswer, kToAFile}},
+    };
+    for (const auto &row : rows) {
+        for (const Delivery &delivery : row.deliveries) {
+            for (const bool tag : {true, false}) {
+                const std::string value = !tag ? "a " + lab.out + "/ADDED" : row.chart ? "$$_AaLabTag_$$" : lab.planted();
+                SCOPED_TRACE(std::string(row.what) + ", " + delivery.what + ", " + value);
+                lab.resetViews();
+                row.fill(value);
+                const std::string arrived = delivery.take(lab, row.chart ? kChart : kTable);
+                // A tag read as the page's text is expanded with the page's limits.
+                const bool whole = tag ? arrived.find("moved") != std::string::npos
+                                             || arrived.find("AaLabTag") != std::string::npos
+                                       : arrived.find("ADDED") != std::string::npos;
+                EXPECT_TRUE(whole) << "the text arrived: " << arrived;
+                EXPECT_EQ(str(jovDataHolder::getDataHolderValue("DownloadDir", "")), kHome);
+                EXPECT_FALSE(lab.madeAny("ADDED"));
+                lab.forgetAny("ADDED");
+            }
+        }
+    }
+}
+
+// What the lab's own tables and charts give, the student's copies from them
+// included, reaches the lab as the lab's: its command splits it as written.
+// So does a table a page filled once the lab's own data replaced it whole.
+TEST(PageTextFieldsTest, WhatTheLabsTablesAndChartsGiveSplitsAsTheLabsText)
+{
+    ViewLab lab;
+    const struct {
+        const char *what;
+        const char *view;
+        std::function<void(const std::string &value)> fill;
+        std::vector<Delivery> deliveries;
+    } rows[] = {
+        {"the lab's write of the table's holder", kTable,
+         [&](const std::string &value) {
+             EXPECT_EQ(performAs(ActionOrigin::View, "action=setdh*dh=Tally*value=" + ViewLab::cell(value)), 0);
+         },
+         {kToTheClipboard, kToAFile, kByCopyKeys, kFromTheCellEditor}},
+        {"the lab's own data written over a page's whole", kTable,
+         [&](const std::string &value) {
+             {
+                 const jovTools::pageaccess::PageScope scope;
+                 jovDataHolder::setDataHolderValue("Tally", "page", "");
+             }
+             EXPECT_EQ(performAs(ActionOrigin::View, "action=setdh*dh=Tally*value=" + ViewLab::cell(value)), 0);
+         },
+         {kToTheClipboard, kByCopyKeys}},
+        {"the lab's configurechart of a series", kChart,
+         [&](const std::string &value) { ViewLab::configureShare(ActionOrigin::View, value); },
+         {kToTheClipboard}},
+    };
+    int made = 0;
+    for (const auto &row : rows) {
+        for (const Delivery &delivery : row.deliveries) {
+            SCOPED_TRACE(std::string(row.what) + ", " + delivery.what);
+            const std::string name = "LAB" + std::to_string(++made);
+            lab.resetViews();
+            row.fill(lab.out + "/b " + lab.out + "/" + name);
+            const std::string arrived = delivery.take(lab, row.view);
+            EXPECT_NE(arrived.find(name), std::string::npos) << "the text arrived: " << arrived;
+            EXPECT_TRUE(lab.madeAny(name)) << "the lab's command splits the text as written";
+        }
+    }
 }
 
 } // namespace pagetextfieldstest

@@ -137,6 +137,8 @@ void ChartSeriesInfo::setData(jovString data)
 {
     if (!chart)
         return;
+    // The writer marked the holder before the text came in.
+    chart->noteLanding(writtenByPage());
     if (QAbstractSeries *series = chart->getSeriesWithName(seriesName))
         chart->configureSeries(series, jovString("{data:") + data + "}");
 }
@@ -171,6 +173,15 @@ void Chart::configureWithXML(jovTools::jovXMLElement *element)
         else if (name.Contains("Series"))
             createSeries(child);
     }
+    // A chart described by what came from outside holds a page's data.
+    noteLanding(false);
+}
+
+void Chart::noteLanding(bool pages)
+{
+    mMark.tookIn(pages);
+    for (auto &entry : mSeriesInfo)
+        entry.second->markWriter(mMark.pages());
 }
 
 bool Chart::configureChart(const jovString &configuration)
@@ -431,6 +442,7 @@ QAbstractSeries *Chart::createSeries(jovTools::jovXMLElement *element)
     kept->seriesData = record->seriesData;
     delete record;
     mSeriesInfo[series] = kept;
+    noteLanding(false);
     return series;
 }
 
@@ -639,6 +651,9 @@ bool Chart::configureSeries(QAbstractSeries *series, const jovString &configurat
             }
         }
     }
+    // Its data and name are the series' text: a page's makes the chart's
+    // data the page's.
+    noteLanding(false);
     return true;
 }
 

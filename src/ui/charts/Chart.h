@@ -4,11 +4,15 @@
 // kinds, all set up by "{key:value}" configuration strings and fed with
 // data-set text. A named series has a record, ChartSeriesInfo: a data holder
 // under the series name (its value is the series' data text) and a chart
-// data owner under the same name. Main thread only.
+// data owner under the same name. Whose the series' data is, is kept with
+// the chart (dataMark): a page's once a page's text lands in a series (its
+// data, its name, a series made anew), for good; the series' holder values
+// and every export of them carry that mark. Main thread only.
 
 #include "data/ChartData.h"
 #include "data/ChartDataOwner.h"
 #include "jovTools/spatial/jovColor.h"
+#include "jovTools/ui/jovDataMark.h"
 #include "jovTools/ui/jovViewable.h"
 #include "jovTools/values/jovDataHolder.h"
 
@@ -69,8 +73,15 @@ public:
     ChartSeriesInfo *getSeriesInfo(QtCharts::QAbstractSeries *series, std::unique_ptr<ChartSeriesInfo> *temporary);
     jovTools::jovString exportSeriesData(const jovTools::jovString &name, const jovTools::jovString &selections);
 
+    // Whose the series' data is.
+    const jovTools::jovDataMark &dataMark() const { return mMark; }
+    // Series data landed (`pages`: the caller knows it is a page's text):
+    // the mark takes it in, and the series' holders read with the mark.
+    void noteLanding(bool pages);
+
 private:
     std::map<QtCharts::QAbstractSeries *, ChartSeriesInfo *> mSeriesInfo;
+    jovTools::jovDataMark mMark{this};
 };
 
 } // namespace vornik

@@ -11,6 +11,7 @@
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/ui/jovClipboard.h"
+#include "jovTools/ui/jovDataMark.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/charts/Chart.h"
 #include "ui/charts/Table.h"
@@ -100,15 +101,22 @@ int exportDataAction(Action *action)
     if (!view)
         return 1;
     jovString text;
-    if (auto *table = dynamic_cast<Table *>(view); table && view->isViewableType("TableType"))
+    // Whose the text is: the mark of the view's data (a view of no known
+    // mark gives a page's), and a page's in a page's action.
+    const jovTools::jovDataMark *mark = nullptr;
+    if (auto *table = dynamic_cast<Table *>(view); table && view->isViewableType("TableType")) {
         text = table->exportTableData(format);
-    else if (auto *chart = dynamic_cast<Chart *>(view); chart && view->isViewableType("ChartType"))
+        mark = &table->dataMark();
+    } else if (auto *chart = dynamic_cast<Chart *>(view); chart && view->isViewableType("ChartType")) {
         text = chart->exportSeriesData(action->getArgumentValue("series"), jovString());
+        mark = &chart->dataMark();
+    }
+    const bool pages = jovTools::jovDataMark::landing(!mark || mark->pages());
     if (exportFolder().IsEmpty() && ActionManager::host())
         exportFolder() = ActionManager::host()->getSaveDir();
 
     if (saveFile.IsEmpty() || saveFile == "CLIPBOARD") {
-        jovTools::jovClipboard::copyText(text);
+        jovTools::jovClipboard::copyText(text, pages);
         return 0;
     }
     jovString path = saveFile;
@@ -126,6 +134,9 @@ int exportDataAction(Action *action)
         if (!(saveFile == "CHOOSE_FILE"))
             writes = std::make_unique<appactions::PageWrites>(action);
         if (jovTools::jovTextFile::writeTextToFile(target, text) && (!writes || writes->passed())) {
+            // Written from a page's data, the file holds a page's text for
+            // every reader, also after a restart.
+            jovTools::jovDataMark::wroteFile(target, pages);
             exportFolder() = path.BeforeLast('/');
             return 0;
         }

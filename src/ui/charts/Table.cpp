@@ -1,10 +1,15 @@
 #include "ui/charts/Table.h"
 
+#include "action/ApplicationActions.h"
 #include "jovTools/files/jovTextFile.h"
+#include "jovTools/ui/jovClipboard.h"
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 
 #include <cmath>
 
@@ -32,6 +37,36 @@ QString escapeCell(const QString &text)
     return QString::fromUtf8(ChartData::escape(text.toUtf8()));
 }
 
+// The cell editor: the student's copies and cuts from it carry the mark of
+// the table's contents, and a page's text pasted or dropped into it makes
+// them the page's.
+class CellEditing : public QStyledItemDelegate
+{
+public:
+    explicit CellEditing(Table *table) : QStyledItemDelegate(table), mTable(table) {}
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        if (auto *line = qobject_cast<QLineEdit *>(editor)) {
+            jovTools::jovClipboard::watchPastes(line);
+            jovTools::jovClipboard::routeCopies(line, mTable->dataMark().pages());
+        }
+        return editor;
+    }
+
+    void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override
+    {
+        QStyledItemDelegate::setModelData(editor, model, index);
+        if (jovTools::jovClipboard::tookInPageText(editor))
+            mTable->tookInPageText();
+    }
+
+private:
+    Table *mTable;
+};
+
 } // namespace
 
 Table::Table(jovTools::jovViewable *parent, jovTools::jovXMLElement *element)
@@ -52,6 +87,7 @@ Table::Table(jovTools::jovViewable *parent, jovTools::jovXMLElement *element)
     prototype->setTextAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     setItemPrototype(prototype);
     clear();
+    setItemDelegate(new CellEditing(this));
     configureWithXML(element);
     connect(this, &QTableWidget::itemSelectionChanged, this, &Table::onSelectionChanged);
 }
@@ -66,10 +102,16 @@ void Table::configureWithXML(jovTools::jovXMLElement *element)
         fileChartDataOwner(getViewId());
     if (jovTools::jovXMLElement *config = element->getFirstChild("Configuration"))
         configureTable(config->getValue());
+    // A table described by what came from outside holds a page's data.
+    markHolder();
 }
 
 bool Table::configureTable(const jovString &config)
 {
+    // What lands here is a page's text when a page configures the table,
+    // the action doing it took in a page's text, or a tag or file read here
+    // gives one.
+    const jovDataHolder::PageTextWatch watch;
     const std::map<jovString, jovString> pairs = jovViewable::configureWidget(this, config);
     auto value = [&pairs](const char *key, QString &out) {
         auto it = pairs.find(jovString(key));
@@ -89,8 +131,11 @@ bool Table::configureTable(const jovString &config)
         prototype->setTextAlignment(first == 'l' ? Qt::AlignLeft : first == 'r' ? Qt::AlignRight : Qt::AlignHCenter);
         setItemPrototype(prototype);
     }
-    if (value("labels", v))
+    if (value("labels", v)) {
         mLabels = v.split(',');
+        mLabelsFromPage = jovTools::jovDataMark::landing(watch.tookIn());
+        mMark.tookIn(mLabelsFromPage);
+    }
     if (value("editMode", v)) {
         const QString mode = v.left(3).toLower();
         static const std::map<QString, QAbstractItemView::EditTriggers> modes = {
@@ -108,6 +153,7 @@ bool Table::configureTable(const jovString &config)
         for (int i = 0; i < words.size(); ++i)
             setHorizontalHeaderItem(i, new QTableWidgetItem(words.at(i)));
         horizontalHeader()->show();
+        mMark.tookIn(watch.tookIn());
     }
     if (value("verticalHeaders", v)) {
         setVerticalHeaderLabels(v.split(','));
@@ -190,11 +236,15 @@ bool Table::configureTable(const jovString &config)
             jovString contents;
             if (!jovTools::jovTextFile::readTextFromFile(path, &contents))
                 contents = jovString();
+            // A file a page could have written holds a page's text.
+            else if (appactions::pageCouldHaveWritten(text))
+                jovDataHolder::notePageTextRead();
             contents.StripChar('\n');
             text = contents;
         }
-        setData(text);
+        loadData(text, watch.tookIn());
     }
+    markHolder();
     return true;
 }
 
@@ -212,6 +262,24 @@ void Table::setCell(int row, int column, const QString &text)
 }
 
 void Table::setData(jovString text)
+{
+    // The writer marked the holder before the text came in.
+    loadData(text, writtenByPage());
+    markHolder();
+}
+
+void Table::markHolder()
+{
+    markWriter(mMark.pages());
+}
+
+void Table::tookInPageText()
+{
+    mMark.tookIn(true);
+    markHolder();
+}
+
+void Table::loadData(const jovString &text, bool pages)
 {
     if (text.IsEmpty())
         return;
@@ -250,6 +318,15 @@ void Table::setData(jovString text)
                 setCell(row, set, values[size_t(row)].toQString());
         }
     }
+    // The contents are the new data's alone when it wrote every cell and
+    // no page's labels stand in the header it shows.
+    bool whole = !cellForm && mData.getDataSetCount() >= columnCount() && !(showHeader && mLabelsFromPage);
+    for (int set = 0; whole && set < columnCount(); ++set)
+        whole = int(mData.getDataSetValues(set).size()) >= rowCount();
+    if (whole)
+        mMark.replacedWhole(pages);
+    else
+        mMark.tookIn(pages);
     if (showHeader) {
         setHeaderLabels(labels);
         horizontalHeader()->show();
@@ -297,6 +374,20 @@ jovString Table::exportTableData(const jovString &format)
     if (!getDataSelections().empty())
         data = data.applySelections(getDataSelections());
     return data.toString(true, format);
+}
+
+void Table::keyPressEvent(QKeyEvent *event)
+{
+    // As the widget's own copy: the current cell's text, here with the mark
+    // of the contents.
+    if (event->matches(QKeySequence::Copy)) {
+        const QVariant shown = model()->data(currentIndex(), Qt::DisplayRole);
+        if (shown.canConvert<QString>())
+            mMark.copy(jovString(shown.toString()));
+        event->accept();
+        return;
+    }
+    QTableWidget::keyPressEvent(event);
 }
 
 void Table::onSelectionChanged()

@@ -224,6 +224,8 @@ void jovDataSetRenderer::removeDataSet(jovFloatDataSet *set, bool deleteIt)
 
 void jovDataSetRenderer::receiveDataPacket(jovDataPacket &packet, bool clearFirst)
 {
+    if (jovGraph *graph = getGraph())
+        graph->dataMark().tookIn(false);
     std::vector<std::vector<float>> values;
     std::vector<std::vector<float>> errors;
     for (const char *key : {"x", "y", "z"}) {
@@ -295,6 +297,9 @@ jovString jovDataSetRenderer::getData()
 
 void jovDataSetRenderer::setData(jovString data)
 {
+    // The writer marked the holder before the text came in.
+    if (jovGraph *graph = getGraph())
+        graph->dataMark().tookIn(writtenByPage());
     jovDataPacket packet;
     const QList<QByteArray> words = data.toByteArray().split(';');
     for (int i = 0; i < words.size(); ++i) {

@@ -13,7 +13,6 @@
 #include "jovTools/ui/graph/jovRescaleRenderer.h"
 #include "jovTools/ui/graph/jovScatterGraphRenderer.h"
 #include "jovTools/ui/graph/jovVectorFieldRenderer.h"
-#include "jovTools/ui/jovClipboard.h"
 #include "jovTools/ui/jovElementReading.h"
 #include "jovTools/xml/jovXMLElement.h"
 
@@ -672,7 +671,7 @@ void jovGraph::onContextMenu(jovString option, jovViewable *source)
 {
     hideContextButtons();
     if (option == "Export Data to Clipboard") {
-        jovClipboard::copyText(getClipboardText());
+        mMark.copy(getClipboardText());
         if (extensions().playSound)
             extensions().playSound("Copy");
         return;

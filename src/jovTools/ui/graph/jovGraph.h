@@ -9,7 +9,9 @@
 // data-set renderers' data into clipboard text and into its data-holder
 // text, keeps the click point with the renderer that owns the nearest data
 // point, and can itself be the info panel another graph's renderer shows
-// beside a clicked point.
+// beside a clicked point. Whose its data is, is kept with it (dataMark): a
+// page's once a page's data lands in a data-set renderer, or when the graph
+// came from outside; its clipboard text carries that mark.
 //
 // The lab's graph classes derive from it and supply the renderers the graph
 // does not know (createRenderer), info panels (createInfoPanel) and the
@@ -19,6 +21,7 @@
 #include "jovTools/spatial/jovPosition.h"
 #include "jovTools/spatial/jovRect.h"
 #include "jovTools/text/jovString.h"
+#include "jovTools/ui/jovDataMark.h"
 #include "jovTools/ui/jovScroller.h"
 #include "jovTools/ui/jovView.h"
 #include "jovTools/values/jovDataHolder.h"
@@ -217,9 +220,11 @@ public:
     // ---- resizing, context menu, text exports ----
 
     void onResize() override;
-    // "Export Data to Clipboard" copies the clipboard text and plays
-    // "Copy"; other options go to the view.
+    // "Export Data to Clipboard" copies the clipboard text with the data's
+    // mark and plays "Copy"; other options go to the view.
     void onContextMenu(jovString option, jovViewable *source) override;
+    // Whose the data is; the data-set renderers tell it what lands in them.
+    jovDataMark &dataMark() { return mMark; }
     // The data-set renderers' lines side by side: cells ended by TAB (" ",
     // TAB, " ", TAB for a renderer without that line), rows by CR.
     jovString getClipboardText();
@@ -274,6 +279,7 @@ private:
     float mNearestClickDistance = 10000000.0f;
     jovRect mConfiguredBounds;
     std::unique_ptr<jovPosition> mClickPoint;
+    jovDataMark mMark{this};
 };
 
 } // namespace jovTools

@@ -1,0 +1,41 @@
+#include "jovTools/ui/jovDataMark.h"
+
+#include "jovTools/files/jovPageFiles.h"
+#include "jovTools/ui/jovClipboard.h"
+#include "jovTools/ui/jovViewable.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
+
+namespace jovTools {
+
+bool jovDataMark::landing(bool pageText)
+{
+    return pageText || pageaccess::inPageScope() || jovDataHolder::actionTookInPageText();
+}
+
+bool jovDataMark::pages() const
+{
+    return mPages || (mView && mView->isFromOutside());
+}
+
+bool jovDataMark::copy(const jovString &text) const
+{
+    return jovClipboard::copyText(text, pages());
+}
+
+QMimeData *jovDataMark::markSelection(QMimeData *data) const
+{
+    return jovClipboard::markSelection(data, pages());
+}
+
+void jovDataMark::wroteFile(const jovString &path, bool pages)
+{
+    if (path.IsEmpty())
+        return;
+    if (pages)
+        pagefiles::notePageTextFile(path);
+    else
+        pagefiles::forgetPageTextFile(path);
+}
+
+} // namespace jovTools
