@@ -257,6 +257,16 @@ struct FieldLab
         performAs(ActionOrigin::View, "action=runprocess*cmd=touch " + out + "/copy-$$_AaCopy_$$");
     }
 
+    // A page sends the text to the clipboard, then another.
+    void pageSendsTwo(const std::string &first, const std::string &second)
+    {
+        for (const std::string &text : {first, second}) {
+            EXPECT_EQ(performAs(ActionOrigin::Page, "action=sendtoclipboard*data="
+                                                        + str(vornik::Action::encodeLiteralText(text.c_str()))),
+                      0);
+        }
+    }
+
     // Text another program puts on the clipboard (the window system tells
     // the program it no longer owns the clipboard).
     void fromAnotherProgram(const std::string &text)
@@ -427,6 +437,19 @@ TEST(PageTextFieldsTest, APagesTextReachesALabFieldAsThePagesByEveryRoad)
          [&](const std::string &value) {
              lab.fromThePageEngine(value);
              lab.anotherProgramTakesOver();
+             pasteKeys(lab.field);
+         }},
+        {"the student's paste of a page's first sent text another owner offers again after a second",
+         [&](const std::string &value) {
+             lab.pageSendsTwo(value, "a second text");
+             lab.fromAnotherProgram(value);
+             pasteKeys(lab.field);
+         }},
+        {"the student's paste of a page's first copy another owner offers again after a second",
+         [&](const std::string &value) {
+             lab.fromThePageEngine(value);
+             lab.fromThePageEngine("a second copy");
+             lab.fromAnotherProgram(value);
              pasteKeys(lab.field);
          }},
         {"the student's undo after selecting all of a page's text with a key typed in",
@@ -618,6 +641,12 @@ TEST(PageTextFieldsTest, TheStudentsAndTheLabsTextsReachTheLabAsTheyAlwaysDid)
              lab.fromAnotherProgram(value);
              pasteKeys(lab.field);
          }},
+        {"the student's paste of another program's text after a page's two", "AFTERPAGES",
+         [&](const std::string &value) {
+             lab.pageSendsTwo("a page's text", "a page's second text");
+             lab.fromAnotherProgram(value);
+             pasteKeys(lab.field);
+         }},
         {"the student's copy from another lab field", "COPIED",
          [&](const std::string &value) {
              lab.focus(lab.other);
@@ -769,6 +798,13 @@ TEST(PageTextFieldsTest, APromptsAnswerAPageGaveIsThePages)
              lab.anotherProgramTakesOver();
              pasteKeys(line);
          }},
+        {"the student's paste of a page's first sent text another owner offers again after a second", true,
+         "action=promptuser*mode=string*text=Name",
+         [&lab](QLineEdit *line, const std::string &value) {
+             lab.pageSendsTwo(value, "a second text");
+             lab.fromAnotherProgram(value);
+             pasteKeys(line);
+         }},
         {"a default the page gave", true, "action=promptuser*mode=string*text=Name*default=$$_AaNote_$$",
          [](QLineEdit *, const std::string &) {}},
         {"the student's typed answer", false, "action=promptuser*mode=string*text=Name",
@@ -781,8 +817,10 @@ TEST(PageTextFieldsTest, APromptsAnswerAPageGaveIsThePages)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        // A tag the student types is the student's own business.
-        std::vector<std::string> values{"a " + lab.out + "/ADDED"};
+        // A tag the student types is the student's own business. The
+        // student's text is one no page put on the clipboard: any such text
+        // stays the page's.
+        std::vector<std::string> values{(c.pages ? "a " : "s ") + lab.out + "/ADDED"};
         if (c.pages)
             values.push_back(lab.planted());
         for (const std::string &value : values) {
@@ -794,7 +832,7 @@ TEST(PageTextFieldsTest, APromptsAnswerAPageGaveIsThePages)
             answering = [&](QLineEdit *line) { c.answer(line, value); };
             EXPECT_EQ(performAs(ActionOrigin::View, c.prompt), 0);
             const std::string answer = str(jovDataHolder::getDataHolderValue("PROMPT_USER_RESPONSE", ""));
-            EXPECT_NE(answer.find(value[0] == 'a' ? "ADDED" : "moved"), std::string::npos) << answer;
+            EXPECT_NE(answer.find(value[0] == '$' ? "moved" : "ADDED"), std::string::npos) << answer;
             performAs(ActionOrigin::View, "action=setdh*dh=AaAnswer*value=$$_PROMPT_USER_RESPONSE_$$");
             jovDataHolder::replaceDataTagsWithData("$$_AaAnswer_$$");
             performAs(ActionOrigin::View, "action=runprocess*cmd=touch " + lab.out + "/ans-$$_PROMPT_USER_RESPONSE_$$");
