@@ -24,6 +24,7 @@
 #include "ui/controls/ActionTextEdits.h"
 #include "ui/shell/InterfacePanel.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -33,6 +34,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -211,9 +213,12 @@ struct FieldLab
         jovTools::jovClipboard::setOwnerCheck([this](QClipboard::Mode mode) {
             return !outside || QApplication::clipboard()->mimeData(mode) != outside.data();
         });
+        // Nor has it a selection: the clipboard stands in for it.
+        jovTools::jovClipboard::setSelectionMode(QClipboard::Clipboard);
     }
     ~FieldLab()
     {
+        jovTools::jovClipboard::setSelectionMode(QClipboard::Selection);
         jovTools::jovClipboard::setOwnerCheck(nullptr);
         jovTools::jovClipboard::setWebViewCommand(nullptr);
         jovTools::jovClipboard::setWebViewCheck(nullptr);
@@ -255,6 +260,30 @@ struct FieldLab
         jovDataHolder::replaceDataTagsWithData("$$_AaShown_$$");
         performAs(ActionOrigin::View, "action=runprocess*cmd=touch " + out + "/id-$$_Field_$$");
         performAs(ActionOrigin::View, "action=runprocess*cmd=touch " + out + "/copy-$$_AaCopy_$$");
+    }
+
+    // The student's middle click in the field, which pastes the selection
+    // there; no menu opens.
+    void middleClick(QWidget *widget)
+    {
+        const auto menuShown = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [menuShown] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (qobject_cast<QMenu *>(top) && top->isVisible()) {
+                    *menuShown = true;
+                    top->close();
+                }
+            }
+        });
+        auto *edit = qobject_cast<QAbstractScrollArea *>(widget);
+        QWidget *target = edit ? edit->viewport() : widget;
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, QPointF(4, 4), Qt::MiddleButton,
+                              type == QEvent::MouseButtonPress ? Qt::MiddleButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &click);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(*menuShown) << "a middle click opens no menu";
     }
 
     // A page sends the text to the clipboard, then another.
@@ -452,6 +481,17 @@ TEST(PageTextFieldsTest, APagesTextReachesALabFieldAsThePagesByEveryRoad)
              lab.fromAnotherProgram(value);
              pasteKeys(lab.field);
          }},
+        {"the student's middle click with a page's selection",
+         [&](const std::string &value) {
+             lab.fromThePageEngine(value);
+             lab.middleClick(lab.field);
+         }},
+        {"the student's middle click with a page's selection another owner took over",
+         [&](const std::string &value) {
+             lab.fromThePageEngine(value);
+             lab.anotherProgramTakesOver();
+             lab.middleClick(lab.field);
+         }},
         {"the student's undo after selecting all of a page's text with a key typed in",
          [&](const std::string &value) {
              lab.fromAnotherProgram(value);
@@ -646,6 +686,11 @@ TEST(PageTextFieldsTest, TheStudentsAndTheLabsTextsReachTheLabAsTheyAlwaysDid)
              lab.pageSendsTwo("a page's text", "a page's second text");
              lab.fromAnotherProgram(value);
              pasteKeys(lab.field);
+         }},
+        {"the student's middle click with another program's selection", "MIDDLE",
+         [&](const std::string &value) {
+             lab.fromAnotherProgram(value);
+             lab.middleClick(lab.field);
          }},
         {"the student's copy from another lab field", "COPIED",
          [&](const std::string &value) {
