@@ -16,7 +16,8 @@
 #include <QPointer>
 #include <QTextEdit>
 
-#include <unordered_set>
+#include <algorithm>
+#include <vector>
 
 namespace jovTools {
 
@@ -48,29 +49,36 @@ jovClipboard::OwnerCheck &ownerCheck()
 }
 
 // Every text a page put on the clipboard or the selection since the program
-// started, as 8-byte digests (a text's size does not count), so that another
-// owner's offer of any of them again (a clipboard manager's history) is known
-// as the page's. Past kMostPageTexts texts the program can no longer tell,
-// and every text another owner offers counts as a page's from then on.
+// started, as 8-byte digests in order (a text's size does not count: under
+// 2 MB for the most it keeps), so that another owner's offer of any of them
+// again (a clipboard manager's history) is known as the page's. A selection
+// dragged across a page changes many times, so the most is large. Past it
+// the program can no longer tell, and every text another owner offers counts
+// as a page's from then on.
 class PageTexts
 {
 public:
-    static constexpr size_t kMostPageTexts = 10000;
+    static constexpr size_t kMostPageTexts = 100000;
 
     void note(const QString &text)
     {
         if (text.isEmpty() || mFull)
             return;
-        mDigests.insert(digest(text));
+        const quint64 sum = digest(text);
+        const auto at = std::lower_bound(mDigests.begin(), mDigests.end(), sum);
+        if (at != mDigests.end() && *at == sum)
+            return;
         if (mDigests.size() >= kMostPageTexts) {
             mFull = true;
-            mDigests = std::unordered_set<quint64>();
+            mDigests = std::vector<quint64>();
+            return;
         }
+        mDigests.insert(at, sum);
     }
 
     bool holds(const QString &text) const
     {
-        return !text.isEmpty() && (mFull || mDigests.count(digest(text)) > 0);
+        return !text.isEmpty() && (mFull || std::binary_search(mDigests.begin(), mDigests.end(), digest(text)));
     }
 
 private:
@@ -83,7 +91,7 @@ private:
         return value;
     }
 
-    std::unordered_set<quint64> mDigests;
+    std::vector<quint64> mDigests;
     bool mFull = false;
 };
 

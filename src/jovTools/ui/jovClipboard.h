@@ -14,10 +14,10 @@
 // program put there is the student's, except a text a page put on the
 // clipboard or the selection since the program started, offered again by
 // another owner (a clipboard manager, at once or from its history): it stays
-// the page's. The program remembers up to 10,000 such texts, as 8-byte
-// digests whatever their size (well under a megabyte); past that it can no
-// longer tell, and every text another program offers counts as a page's
-// until the program ends. A lab field that
+// the page's. The program remembers up to 100,000 such texts, as 8-byte
+// digests whatever their size (under 2 MB); past that it can no longer
+// tell, and every text another program offers counts as a page's until the
+// program ends. A lab field that
 // takes a page's text in (pasted or dropped by whoever) holds a page's text
 // from then on, and so does any field a page pastes into.
 
