@@ -856,6 +856,54 @@ TEST_F(DemoLabTest, TheButtonsSetTheControlsThatShowThePondsValues)
     }
 }
 
+// The student leaves "Snail breeding" with Tab: a text that is no number
+// (the field emptied, a lone "-" or ".") is refused as letters are, the
+// breeding kept and shown again; a number is taken.
+TEST_F(DemoLabTest, TheBreedingFieldLeftWithNoNumberIsRefused)
+{
+    ZylModel::VisibleModel *pond = app->getModel("pond");
+    auto *field = dynamic_cast<vornik::ParameterTextEdit *>(jovViewable::getViewableForId("SnailBreedingField"));
+    ASSERT_NE(pond, nullptr);
+    ASSERT_NE(field, nullptr);
+    const auto press = [field](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString &text = {}) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(field, &event);
+    };
+    const struct {
+        const char *typed; // after Control-A; null: BackSpace empties the field
+        double breeding;
+        const char *shown;
+    } cases[] = {
+        {nullptr, 0.1, "0.10"}, {"-", 0.1, "0.10"}, {".", 0.1, "0.10"}, {"-.", 0.1, "0.10"},
+        {"abc", 0.1, "0.10"},   {"0.3", 0.3, "0.30"},
+    };
+    QApplication::setActiveWindow(MainFrame::existingFrame());
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed ? c.typed : "(emptied)");
+        for (const char *action : {"action=setparameter*model=pond*parameterid=SnailBreeding*value=0.1",
+                                   "action=updateparameteredit*model=pond*parameterid=SnailBreeding"
+                                   "*editid=SnailBreedingField"})
+            vornik::ActionManager::PerformAction(action, nullptr, false, vornik::ActionOrigin::Program);
+        vornik::ActionManager::FlushAllQueues();
+        ASSERT_EQ(str(field->getText()), "0.10");
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus());
+        press(Qt::Key_A, Qt::ControlModifier);
+        if (c.typed) {
+            for (const char key : std::string(c.typed))
+                press(QChar(QLatin1Char(key)).toUpper().unicode(), Qt::NoModifier, QString(QLatin1Char(key)));
+        } else {
+            press(Qt::Key_Backspace);
+            EXPECT_EQ(str(field->getText()), "");
+        }
+        press(Qt::Key_Tab);
+        vornik::ActionManager::FlushAllQueues();
+        EXPECT_FALSE(field->hasFocus());
+        EXPECT_NEAR(pondParameter(pond, "SnailBreeding"), c.breeding, 1e-6);
+        EXPECT_EQ(str(field->getText()), c.shown);
+    }
+}
+
 // The window grows: the page and the pond take the room, the pond stays
 // square and whole, and moving through the scenes keeps the layout.
 TEST_F(DemoLabTest, TheWindowResizesAndEveryScenesPondShowsWhole)

@@ -32,6 +32,7 @@
 #include "ui/controls/ActionTextEdits.h"
 #include "ui/shell/InterfacePanel.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
@@ -42,6 +43,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTextCursor>
@@ -220,9 +222,12 @@ struct FieldLab
         jovTools::jovClipboard::setOwnerCheck([this](QClipboard::Mode mode) {
             return !outside || QApplication::clipboard()->mimeData(mode) != outside.data();
         });
+        // Nor has it a selection: the clipboard stands in for it.
+        jovTools::jovClipboard::setSelectionMode(QClipboard::Clipboard);
     }
     ~FieldLab()
     {
+        jovTools::jovClipboard::setSelectionMode(QClipboard::Selection);
         jovTools::jovClipboard::setOwnerCheck(nullptr);
         jovTools::jovClipboard::setWebViewCommand(nullptr);
         jovTools::jovClipboard::setWebViewCheck(nullptr);
@@ -264,6 +269,40 @@ struct FieldLab
         jovDataHolder::replaceDataTagsWithData("$$_AaShown_$$");
         performAs(ActionOrigin::View, "action=runprocess*cmd=touch " + out + "/id-$$_Field_$$");
         performAs(ActionOrigin::View, "action=runprocess*cmd=touch " + out + "/copy-$$_AaCopy_$$");
+    }
+
+    // The student's middle click in the field, which pastes the selection
+    // there; no menu opens.
+    void middleClick(QWidget *widget)
+    {
+        const auto menuShown = std::make_shared<bool>(false);
+        QTimer::singleShot(0, [menuShown] {
+            for (QWidget *top : QApplication::topLevelWidgets()) {
+                if (qobject_cast<QMenu *>(top) && top->isVisible()) {
+                    *menuShown = true;
+                    top->close();
+                }
+            }
+        });
+        auto *edit = qobject_cast<QAbstractScrollArea *>(widget);
+        QWidget *target = edit ? edit->viewport() : widget;
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent click(type, QPointF(4, 4), Qt::MiddleButton,
+                              type == QEvent::MouseButtonPress ? Qt::MiddleButton : Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(target, &click);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(*menuShown) << "a middle click opens no menu";
+    }
+
+    // A page sends the text to the clipboard, then another.
+    void pageSendsTwo(const std::string &first, const std::string &second)
+    {
+        for (const std::string &text : {first, second}) {
+            EXPECT_EQ(performAs(ActionOrigin::Page, "action=sendtoclipboard*data="
+                                                        + str(vornik::Action::encodeLiteralText(text.c_str()))),
+                      0);
+        }
     }
 
     // Text another program puts on the clipboard (the window system tells
@@ -437,6 +476,30 @@ TEST(PageTextFieldsTest, APagesTextReachesALabFieldAsThePagesByEveryRoad)
              lab.fromThePageEngine(value);
              lab.anotherProgramTakesOver();
              pasteKeys(lab.field);
+         }},
+        {"the student's paste of a page's first sent text another owner offers again after a second",
+         [&](const std::string &value) {
+             lab.pageSendsTwo(value, "a second text");
+             lab.fromAnotherProgram(value);
+             pasteKeys(lab.field);
+         }},
+        {"the student's paste of a page's first copy another owner offers again after a second",
+         [&](const std::string &value) {
+             lab.fromThePageEngine(value);
+             lab.fromThePageEngine("a second copy");
+             lab.fromAnotherProgram(value);
+             pasteKeys(lab.field);
+         }},
+        {"the student's middle click with a page's selection",
+         [&](const std::string &value) {
+             lab.fromThePageEngine(value);
+             lab.middleClick(lab.field);
+         }},
+        {"the student's middle click with a page's selection another owner took over",
+         [&](const std::string &value) {
+             lab.fromThePageEngine(value);
+             lab.anotherProgramTakesOver();
+             lab.middleClick(lab.field);
          }},
         {"the student's undo after selecting all of a page's text with a key typed in",
          [&](const std::string &value) {
@@ -627,6 +690,17 @@ TEST(PageTextFieldsTest, TheStudentsAndTheLabsTextsReachTheLabAsTheyAlwaysDid)
              lab.fromAnotherProgram(value);
              pasteKeys(lab.field);
          }},
+        {"the student's paste of another program's text after a page's two", "AFTERPAGES",
+         [&](const std::string &value) {
+             lab.pageSendsTwo("a page's text", "a page's second text");
+             lab.fromAnotherProgram(value);
+             pasteKeys(lab.field);
+         }},
+        {"the student's middle click with another program's selection", "MIDDLE",
+         [&](const std::string &value) {
+             lab.fromAnotherProgram(value);
+             lab.middleClick(lab.field);
+         }},
         {"the student's copy from another lab field", "COPIED",
          [&](const std::string &value) {
              lab.focus(lab.other);
@@ -778,6 +852,13 @@ TEST(PageTextFieldsTest, APromptsAnswerAPageGaveIsThePages)
              lab.anotherProgramTakesOver();
              pasteKeys(line);
          }},
+        {"the student's paste of a page's first sent text another owner offers again after a second", true,
+         "action=promptuser*mode=string*text=Name",
+         [&lab](QLineEdit *line, const std::string &value) {
+             lab.pageSendsTwo(value, "a second text");
+             lab.fromAnotherProgram(value);
+             pasteKeys(line);
+         }},
         {"a default the page gave", true, "action=promptuser*mode=string*text=Name*default=$$_AaNote_$$",
          [](QLineEdit *, const std::string &) {}},
         {"the student's typed answer", false, "action=promptuser*mode=string*text=Name",
@@ -790,8 +871,10 @@ TEST(PageTextFieldsTest, APromptsAnswerAPageGaveIsThePages)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        // A tag the student types is the student's own business.
-        std::vector<std::string> values{"a " + lab.out + "/ADDED"};
+        // A tag the student types is the student's own business. The
+        // student's text is one no page put on the clipboard: any such text
+        // stays the page's.
+        std::vector<std::string> values{(c.pages ? "a " : "s ") + lab.out + "/ADDED"};
         if (c.pages)
             values.push_back(lab.planted());
         for (const std::string &value : values) {
@@ -803,7 +886,7 @@ TEST(PageTextFieldsTest, APromptsAnswerAPageGaveIsThePages)
             answering = [&](QLineEdit *line) { c.answer(line, value); };
             EXPECT_EQ(performAs(ActionOrigin::View, c.prompt), 0);
             const std::string answer = str(jovDataHolder::getDataHolderValue("PROMPT_USER_RESPONSE", ""));
-            EXPECT_NE(answer.find(value[0] == 'a' ? "ADDED" : "moved"), std::string::npos) << answer;
+            EXPECT_NE(answer.find(value[0] == '$' ? "moved" : "ADDED"), std::string::npos) << answer;
             performAs(ActionOrigin::View, "action=setdh*dh=AaAnswer*value=$$_PROMPT_USER_RESPONSE_$$");
             jovDataHolder::replaceDataTagsWithData("$$_AaAnswer_$$");
             performAs(ActionOrigin::View, "action=runprocess*cmd=touch " + lab.out + "/ans-$$_PROMPT_USER_RESPONSE_$$");

@@ -3,6 +3,7 @@
 #include "graphics_test_support.h"
 #include "viewable_test_support.h"
 
+#include "jovTools/ui/jovClipboard.h"
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/values/jovDataHolder.h"
@@ -12,10 +13,16 @@
 #include <QClipboard>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
+#include <QTextBlock>
+#include <QTextCursor>
+#include <QTextDocument>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -376,6 +383,144 @@ TEST_F(TextEditTest, AlignmentFontAndTransparencyShowInWhatIsPainted)
     edit.setFont(jovString("nosuch"));
     EXPECT_EQ(str(edit.getFontName()), "nosuch");
     EXPECT_EQ(edit.font().pointSize(), 20);
+}
+
+// Counts the mouse presses that reach it: a press a field leaves to the
+// widget around it (a view opens its menu on it).
+class PressCounter : public QWidget
+{
+public:
+    int presses = 0;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        ++presses;
+        event->accept();
+    }
+};
+
+// The left and right ends of the dark pixels inside the widget's frame.
+std::pair<int, int> inkSpan(QWidget *widget)
+{
+    const QImage picture = widget->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    int left = picture.width();
+    int right = -1;
+    for (int y = 4; y < picture.height() - 4; ++y) {
+        for (int x = 4; x < picture.width() - 4; ++x) {
+            if (QColor(picture.pixel(x, y)).lightness() < 100) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    }
+    return {left, right};
+}
+
+// Whatever brings a text into a one-line field, the field holds one line in
+// the alignment it was given: line breaks within become a blank, those at
+// the ends go, and what is typed after stays in that alignment. A middle
+// click pastes the selection and leaves the press to no view around.
+TEST_F(TextEditTest, AOneLineFieldHoldsEveryTextAsOneLineInItsAlignment)
+{
+    PressCounter window;
+    window.resize(200, 30);
+    viewtest::TestViewable parent(nullptr, &window);
+    auto element = xml("<E><ViewId>line</ViewId>"
+                       "<ScreenRect><MinX>0</MinX><MinY>0</MinY><MaxX>200</MaxX><MaxY>30</MaxY></ScreenRect></E>");
+    jovTextEdit edit(&parent, nullptr, element.get());
+    jovTools::jovClipboard::setSelectionMode(QClipboard::Clipboard);
+    const auto onClipboard = [](const QString &text) { QApplication::clipboard()->setText(text); };
+    const auto emptied = [&edit] {
+        edit.setText("old");
+        pressCombination(&edit, Qt::Key_A, Qt::ControlModifier);
+        pressKey(&edit, Qt::Key_Backspace);
+    };
+    const struct {
+        const char *road;
+        std::function<void(const QString &)> put;
+    } roads[] = {
+        {"a key paste over the whole text",
+         [&](const QString &text) {
+             edit.setText("old");
+             pressCombination(&edit, Qt::Key_A, Qt::ControlModifier);
+             onClipboard(text);
+             pressCombination(&edit, Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"a key paste into the emptied field",
+         [&](const QString &text) {
+             emptied();
+             onClipboard(text);
+             pressCombination(&edit, Qt::Key_V, Qt::ControlModifier);
+         }},
+        {"a drop",
+         [&](const QString &text) {
+             emptied();
+             QMimeData data;
+             data.setText(text);
+             QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(edit.viewport(), &enter);
+             QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+             QApplication::sendEvent(edit.viewport(), &drop);
+         }},
+        {"a middle click",
+         [&](const QString &text) {
+             emptied();
+             onClipboard(text);
+             const int before = window.presses;
+             for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+                 QMouseEvent click(type, QPointF(5, 5), Qt::MiddleButton,
+                                   type == QEvent::MouseButtonPress ? Qt::MiddleButton : Qt::NoButton,
+                                   Qt::NoModifier);
+                 QApplication::sendEvent(edit.viewport(), &click);
+             }
+             EXPECT_EQ(window.presses, before) << "the press stays with the field";
+         }},
+        {"the lab's text set", [&](const QString &text) { edit.setText(jovString(text.toUtf8().constData())); }},
+        {"a page's text set", [&](const QString &text) { edit.setText(jovString(text.toUtf8().constData()), true); }},
+    };
+    const QString texts[] = {
+        QStringLiteral("Pond report\n"),
+        QStringLiteral("\r\nPond\r\n\r\nreport") + QChar(QChar::ParagraphSeparator),
+        QStringLiteral("Pond") + QChar(QChar::LineSeparator) + QStringLiteral("report"),
+    };
+    const auto expectOneCentredLine = [&edit, &window](const std::string &text) {
+        EXPECT_EQ(str(edit.getText()), text);
+        EXPECT_EQ(str(jovDataHolder::getDataHolderValue("line")), text);
+        EXPECT_EQ(edit.document()->blockCount(), 1);
+        EXPECT_EQ(edit.textCursor().blockFormat().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+        // Painted in the middle of the field.
+        const std::pair<int, int> ink = inkSpan(&window);
+        ASSERT_LT(ink.first, ink.second);
+        EXPECT_NEAR((ink.first + ink.second) / 2, 100, 12) << ink.first << ".." << ink.second;
+    };
+    for (const auto &road : roads) {
+        for (const QString &text : texts) {
+            SCOPED_TRACE(std::string(road.road) + " of " + text.toStdString());
+            edit.setTextAlignment(jovTools::jovTextAlignCenter);
+            road.put(text);
+            expectOneCentredLine("Pond report");
+            QTextCursor end = edit.textCursor();
+            end.movePosition(QTextCursor::End);
+            edit.setTextCursor(end);
+            typeText(&edit, "s");
+            expectOneCentredLine("Pond reports");
+        }
+    }
+
+    // The lab's markup of two paragraphs shows as one line, its look kept.
+    edit.setText("<p>Pond</p><p><b>report</b></p>");
+    expectOneCentredLine("Pond report");
+    QTextCursor bold(edit.document());
+    bold.setPosition(7);
+    EXPECT_TRUE(bold.charFormat().font().bold());
+
+    // A field of several lines keeps them.
+    jovTextEdit lines(&parent, nullptr, jovString(), false, true);
+    onClipboard("Pond\nreport");
+    pressCombination(&lines, Qt::Key_V, Qt::ControlModifier);
+    EXPECT_EQ(str(lines.getText()), "Pond\nreport");
+    jovTools::jovClipboard::setSelectionMode(QClipboard::Selection);
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
+#include <QCryptographicHash>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -14,6 +15,9 @@
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QTextEdit>
+
+#include <algorithm>
+#include <vector>
 
 namespace jovTools {
 
@@ -44,19 +48,63 @@ jovClipboard::OwnerCheck &ownerCheck()
     return check;
 }
 
-// What the clipboard (or the selection) holds, as last seen: whether it came
-// from a page, and its text.
-struct Held
+// Every text a page put on the clipboard or the selection since the program
+// started, as 8-byte digests in order (a text's size does not count: under
+// 2 MB for the most it keeps), so that another owner's offer of any of them
+// again (a clipboard manager's history) is known as the page's. A selection
+// dragged across a page changes many times, so the most is large. Past it
+// the program can no longer tell, and every text another owner offers counts
+// as a page's from then on.
+class PageTexts
 {
-    bool pages = false;
-    QString text;
+public:
+    static constexpr size_t kMostPageTexts = 100000;
+
+    void note(const QString &text)
+    {
+        if (text.isEmpty() || mFull)
+            return;
+        const quint64 sum = digest(text);
+        const auto at = std::lower_bound(mDigests.begin(), mDigests.end(), sum);
+        if (at != mDigests.end() && *at == sum)
+            return;
+        if (mDigests.size() >= kMostPageTexts) {
+            mFull = true;
+            mDigests = std::vector<quint64>();
+            return;
+        }
+        mDigests.insert(at, sum);
+    }
+
+    bool holds(const QString &text) const
+    {
+        return !text.isEmpty() && (mFull || std::binary_search(mDigests.begin(), mDigests.end(), digest(text)));
+    }
+
+private:
+    static quint64 digest(const QString &text)
+    {
+        const QByteArray sum = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
+        quint64 value = 0;
+        for (int i = 0; i < 8; ++i)
+            value = (value << 8) | quint8(sum[i]);
+        return value;
+    }
+
+    std::vector<quint64> mDigests;
+    bool mFull = false;
 };
 
-Held &held(QClipboard::Mode mode)
+PageTexts &pageTexts()
 {
-    static Held clipboard;
-    static Held selection;
-    return mode == QClipboard::Selection ? selection : clipboard;
+    static PageTexts texts;
+    return texts;
+}
+
+QClipboard::Mode &selectionMode()
+{
+    static QClipboard::Mode mode = QClipboard::Selection;
+    return mode;
 }
 
 bool guiApplication()
@@ -77,33 +125,19 @@ bool ownedByProgram(QClipboard::Mode mode)
 // data: marked as the page's or the lab's, it is what the mark says; made by
 // this program without the lab's mark, it is the page's (the page views' web
 // engine made it); put there by another program, it is the student's, unless
-// it is the very text a page put there, taken over.
+// it is a text a page put there before (see PageTexts), which a paste asks.
+// A page's text is remembered as it comes.
 void noteChange(QClipboard::Mode mode)
 {
     if (mode != QClipboard::Clipboard && mode != QClipboard::Selection)
         return;
-    Held &seen = held(mode);
     const QMimeData *data = QGuiApplication::clipboard()->mimeData(mode);
-    if (!data) {
-        seen = Held();
+    if (!data || data->hasFormat(kLabFormat))
         return;
-    }
-    // Another program's data is read no further than its formats unless a
-    // page's text is held: then only to tell whether it took that text over.
-    const bool owned = ownedByProgram(mode);
-    if (!owned && !seen.pages && !data->hasFormat(kPageFormat))
+    // Another program's data is read no further than its formats.
+    if (!data->hasFormat(kPageFormat) && !ownedByProgram(mode))
         return;
-    if (data->hasFormat(kLabFormat)) {
-        seen = Held();
-        return;
-    }
-    if (owned || data->hasFormat(kPageFormat)) {
-        seen = {true, data->text()};
-        return;
-    }
-    const QString text = data->text();
-    if (text.isEmpty() || text != seen.text)
-        seen = Held();
+    pageTexts().note(data->text());
 }
 
 void notePageTextIn(QWidget *widget, QClipboard::Mode mode)
@@ -322,10 +356,8 @@ void jovClipboard::watchClipboard()
     if (!clipboard || watched == clipboard)
         return;
     watched = clipboard;
-    QObject::connect(clipboard, &QClipboard::changed, clipboard, [](QClipboard::Mode mode) { noteChange(mode); });
     // What is there already came from no page the program has shown.
-    held(QClipboard::Clipboard) = Held();
-    held(QClipboard::Selection) = Held();
+    QObject::connect(clipboard, &QClipboard::changed, clipboard, [](QClipboard::Mode mode) { noteChange(mode); });
 }
 
 bool jovClipboard::holdsPageText(const QMimeData *data)
@@ -337,15 +369,7 @@ bool jovClipboard::holdsPageText(const QMimeData *data)
     if (data->hasFormat(kLabFormat))
         return false;
     watchClipboard();
-    const QString text = data->text();
-    if (text.isEmpty())
-        return false;
-    for (const QClipboard::Mode mode : {QClipboard::Clipboard, QClipboard::Selection}) {
-        const Held &seen = held(mode);
-        if (seen.pages && seen.text == text)
-            return true;
-    }
-    return false;
+    return pageTexts().holds(data->text());
 }
 
 void jovClipboard::markPageText(QMimeData *data)
@@ -402,6 +426,23 @@ bool jovClipboard::cut()
 bool jovClipboard::paste()
 {
     return runInFocusWidget(Command::Paste);
+}
+
+const QMimeData *jovClipboard::selection()
+{
+    if (!guiApplication())
+        return nullptr;
+    watchClipboard();
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    const QClipboard::Mode mode = selectionMode();
+    if (mode == QClipboard::Selection && !clipboard->supportsSelection())
+        return nullptr;
+    return clipboard->mimeData(mode);
+}
+
+void jovClipboard::setSelectionMode(QClipboard::Mode mode)
+{
+    selectionMode() = mode;
 }
 
 bool jovClipboard::copyText(const jovString &text, bool pageText)

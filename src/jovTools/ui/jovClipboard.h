@@ -11,9 +11,13 @@
 // other change of data this program owns is the page's: the page views' web
 // engine made it (a page's copy, by its script or the student's keys, and the
 // selection in a page), whatever has the focus meanwhile. What another
-// program put there is the student's, except the very text a page put there
-// taken over by another owner (a clipboard manager): it stays the page's
-// until other text, or the lab's own copy, replaces it. A lab field that
+// program put there is the student's, except a text a page put on the
+// clipboard or the selection since the program started, offered again by
+// another owner (a clipboard manager, at once or from its history): it stays
+// the page's. The program remembers up to 100,000 such texts, as 8-byte
+// digests whatever their size (under 2 MB); past that it can no longer
+// tell, and every text another program offers counts as a page's until the
+// program ends. A lab field that
 // takes a page's text in (pasted or dropped by whoever) holds a page's text
 // from then on, and so does any field a page pastes into.
 
@@ -49,8 +53,9 @@ public:
     static bool copyText(const jovString &text, bool pageText = false);
 
     // Whether the data (the clipboard's, or a drag's) holds a page's text: it
-    // carries the page's mark, or, carrying not the lab's, it holds the text
-    // the clipboard (or the selection) took in from a page.
+    // carries the page's mark, or, carrying not the lab's, it holds a text
+    // the clipboard or the selection took in from a page since the program
+    // started.
     static bool holdsPageText(const QMimeData *data);
     // Marks data that is to go on the clipboard or into a drag as a page's.
     static void markPageText(QMimeData *data);
@@ -62,6 +67,9 @@ public:
     // then names only its own: made now, the mark is named among them to
     // whoever asks (the clipboard's watch, a paste). Returns the data.
     static QMimeData *markSelection(QMimeData *data, bool pageText);
+    // What a middle-click pastes: the selection's data, on a window system
+    // that keeps a selection; null where there is none.
+    static const QMimeData *selection();
     // Whether the widget is a web page view or lies in one.
     static bool isWebPageWidget(const QWidget *widget);
     // Starts following the clipboard's changes (once there is a GUI
@@ -98,6 +106,10 @@ public:
     // the program's own.
     using OwnerCheck = std::function<bool(QClipboard::Mode mode)>;
     static void setOwnerCheck(OwnerCheck check);
+    // Seam: the mode whose data selection() gives, the selection unless told
+    // otherwise. A platform without a selection (offscreen) can be told to
+    // take the clipboard in its place.
+    static void setSelectionMode(QClipboard::Mode mode);
 };
 
 } // namespace jovTools

@@ -11,6 +11,7 @@
 #include <QDropEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QPalette>
 #include <QPointer>
@@ -79,6 +80,54 @@ bool isEditingKey(int key)
 bool isNumberCharacter(QChar c)
 {
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || c == QLatin1Char('-') || c == QLatin1Char('.');
+}
+
+bool isLineBreak(QChar c)
+{
+    return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar::ParagraphSeparator
+           || c == QChar::LineSeparator;
+}
+
+// Joins the lines of a text of `length` characters into one, as a one-line
+// field holds it: each run of line breaks between two lines becomes one
+// blank, and a run at either end goes. `at` gives the character at a
+// position; `replace` puts a text in place of a range, called from the last
+// range to the first, so that the positions before it hold.
+template <class At, class Replace>
+void joinLines(int length, At at, Replace replace)
+{
+    for (int end = length; end > 0; --end) {
+        if (!isLineBreak(at(end - 1)))
+            continue;
+        int start = end - 1;
+        while (start > 0 && isLineBreak(at(start - 1)))
+            --start;
+        replace(start, end - start, start == 0 || end == length ? QString() : QStringLiteral(" "));
+        end = start + 1;
+    }
+}
+
+QString oneLine(QString text)
+{
+    joinLines(text.size(), [&text](int i) { return text.at(i); },
+              [&text](int start, int count, const QString &with) { text.replace(start, count, with); });
+    return text;
+}
+
+// The same for a document: its formats stay.
+void joinLines(QTextDocument *document)
+{
+    QTextCursor cursor(document);
+    // The last character ends the document and is no text of it.
+    joinLines(document->characterCount() - 1, [document](int i) { return document->characterAt(i); },
+              [&cursor](int start, int count, const QString &with) {
+                  cursor.setPosition(start);
+                  cursor.setPosition(start + count, QTextCursor::KeepAnchor);
+                  if (with.isEmpty())
+                      cursor.removeSelectedText();
+                  else
+                      cursor.insertText(with);
+              });
 }
 
 } // namespace
@@ -226,6 +275,8 @@ bool jovTextEdit::setText(jovString text, bool pagesText)
     else
         QTextEdit::setText(text.toQString());
     document()->setUndoRedoEnabled(false);
+    if (!mMultiLine)
+        joinLines(document());
     setAlignment(alignment);
     document()->setUndoRedoEnabled(true);
     return true;
@@ -418,13 +469,19 @@ void jovTextEdit::insertFromMimeData(const QMimeData *source)
     if (!source)
         return;
     // Only the plain text is taken, in the field's own look: a rich version
-    // could hold anything (a page's heading, pictures).
-    if (mNumbersOnly && !keepsNumber(source->text()))
+    // could hold anything (a page's heading, pictures). A one-line field
+    // takes it as one line.
+    const QString text = mMultiLine ? source->text() : oneLine(source->text());
+    if (mNumbersOnly && !keepsNumber(text))
         return;
-    QMimeData plain;
-    plain.setText(source->text());
-    QTextEdit::insertFromMimeData(&plain);
-    if (pages && !source->text().isEmpty())
+    // Typed into the paragraph as it stands, the text keeps its alignment.
+    QTextCursor cursor = textCursor();
+    cursor.beginEditBlock();
+    cursor.insertText(text);
+    cursor.endEditBlock();
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    if (pages && !text.isEmpty())
         markWriter(true);
     else if (wholeText && toPlainText() != before)
         forgetPageText();
@@ -434,6 +491,32 @@ void jovTextEdit::insertFromMimeData(const QMimeData *source)
 QMimeData *jovTextEdit::createMimeDataFromSelection() const
 {
     return jovClipboard::markSelection(QTextEdit::createMimeDataFromSelection(), writtenByPage());
+}
+
+void jovTextEdit::mousePressEvent(QMouseEvent *event)
+{
+    // The middle button's press is the field's, as in any text field: no
+    // view it lies in takes it for its menu.
+    if (event->button() == Qt::MiddleButton && !isReadOnly()) {
+        event->accept();
+        return;
+    }
+    QTextEdit::mousePressEvent(event);
+}
+
+void jovTextEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::MiddleButton || isReadOnly()) {
+        QTextEdit::mouseReleaseEvent(event);
+        return;
+    }
+    event->accept();
+    // The selection goes in where the button was released, as a paste.
+    const QMimeData *selection = jovClipboard::selection();
+    if (!selection)
+        return;
+    setTextCursor(cursorForPosition(event->pos()));
+    insertFromMimeData(selection);
 }
 
 void jovTextEdit::dropEvent(QDropEvent *event)

@@ -11,7 +11,11 @@
 // student's again once the student's typing or paste, or the lab's write,
 // replaces all of it. Each state of the undo history keeps the mark its text
 // had: undoing and redoing bring both back together. Pasted and dropped text
-// goes in as plain text, in the field's own look.
+// goes in as plain text, in the field's own look and its paragraph's
+// alignment. A one-line field holds one line, whatever goes in: each run of
+// line breaks within a text pasted, dropped or set becomes one blank, and a
+// run at either end of it goes. A middle-click in an editable field pastes
+// the selection (see jovClipboard::selection) where it is released.
 // Main thread only.
 
 #include "jovTools/text/jovString.h"
@@ -26,6 +30,7 @@ class QDropEvent;
 class QFocusEvent;
 class QMimeData;
 class QKeyEvent;
+class QMouseEvent;
 
 namespace jovTools {
 
@@ -89,8 +94,9 @@ public:
     // field's own look: its markup is shown as written. The lab's own text is
     // shown as rich text when it looks like HTML, as it always was. In
     // numbers-only mode a non-empty text is read as a number (0 when it is
-    // none) and written with the significant figures. The paragraph keeps
-    // its alignment, and the text begins a history of its own. Always true.
+    // none) and written with the significant figures. A one-line field
+    // joins its lines. The paragraph keeps its alignment, and the text
+    // begins a history of its own. Always true.
     bool setText(jovString text, bool pagesText = false);
     jovString getText() const;
     // No background and no frame.
@@ -154,6 +160,10 @@ protected:
     // lab's.
     QMimeData *createMimeDataFromSelection() const override;
     void dropEvent(QDropEvent *event) override;
+    // The middle button pastes the selection, a paste as any other; its
+    // press stays with the field.
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
 

@@ -201,6 +201,21 @@ void ParameterTextEdit::configureWithXML(jovXMLElement *element)
     initWithParameter(model ? model->getValueForId(mParameterId) : nullptr);
 }
 
+void ParameterTextEdit::onLoseFocus(jovTools::jovTextEdit *edit)
+{
+    // A numbers-only field left with a text that is no number (emptied, or
+    // a lone "-" or ".") is refused as a letter is: the field shows the
+    // parameter's value again, as if it had not been touched.
+    bool number = false;
+    getText().ToDouble(&number);
+    if (isNumbersOnly() && !number) {
+        ZylModel::VisibleModel *model = getModel();
+        if (jovTools::jovValue *value = model ? model->getValueForId(mParameterId) : nullptr)
+            initWithParameter(value);
+    }
+    ActionTextEdit::onLoseFocus(edit);
+}
+
 bool ParameterTextEdit::initWithParameter(jovTools::jovValue *value)
 {
     if (!value) {

@@ -12,7 +12,8 @@
 //  - ParameterTextEdit ("ParameterTextEdit") shows one model parameter and,
 //    when the student leaves the field, sets the parameter from its text
 //    ("setparameter") and then shows the value the parameter took
-//    ("updateparameteredit").
+//    ("updateparameteredit"). A numbers-only field left holding no number
+//    (emptied) is refused: it shows the parameter's value again first.
 //  - TraitTextEdit, made by the info window, shows one trait of one
 //    individual; described in XML it also sets that trait from its text.
 //
@@ -116,6 +117,10 @@ public:
     // answers true; for null writes "Bad param ID" through the data holder
     // (the lose-focus list runs) and answers false.
     bool initWithParameter(jovTools::jovValue *value);
+    // Left by the student: a numbers-only field whose text is no number
+    // (emptied, a lone "-") is refused and shows the parameter's value again
+    // before the lose-focus list runs.
+    void onLoseFocus(jovTools::jovTextEdit *edit) override;
 
     const jovTools::jovString &getParameterId() const { return mParameterId; }
 
