@@ -1,11 +1,13 @@
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovPageFiles.h"
+#include "jovTools/files/jovSaveFile.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/files/jovZipUtils.h"
 #include "jovTools/values/jovPageAccess.h"
 
 #include "FileSizeLimit.h"
 #include "OpenFilesLimit.h"
+#include "SaveNeighbours.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -20,6 +22,7 @@
 #include <memory>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -317,6 +320,65 @@ TEST_F(PageWrites, AWriteRemovesTheTemporariesAKilledWriteOfItLeft)
     // A link of that name is no temporary of the program's.
     EXPECT_TRUE(QFileInfo(notes + "/.note.txt.vornik-save-77.tmp").isSymLink());
     EXPECT_EQ(read(outside + "/victim.txt"), QByteArray("victim"));
+}
+
+// A save into a folder of many other files, the program's own or a page's
+// write: the leftovers of killed saves of its file go, also those left after
+// the folder's first save and in a folder made anew at the same place; the
+// user's files of like names stay; and a temporary another save is writing
+// (holds locked) stays until that save lets it go.
+TEST_F(PageWrites, ASaveBesideManyFilesRemovesItsLeftoversAndNoTemporaryAtWork)
+{
+    const std::pair<const char *, std::function<bool(const QString &)>> roads[] = {
+        {"the program's save", [](const QString &path) {
+             jovTools::SaveFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.write("saved") == 5 && file.commit();
+         }},
+        {"a page's write", [this](const QString &path) {
+             const pagefiles::WriteScope scope(room());
+             return pagefiles::writeFile(path, "saved");
+         }},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.first);
+        const QString folder = save + "/many";
+        QDir(folder).removeRecursively();
+        for (int i = 0; i < 3000; ++i)
+            write(folder + QStringLiteral("/other%1.txt").arg(i), "the user's");
+        QTemporaryDir away;
+        const auto saveBeside = [&](const QString &target) {
+            QFile::remove(folder + "/." + target + ".vornik-save-77.tmp"); // the link an earlier round made
+            const testsupport::SaveNeighbours neighbours(folder, target, away.path());
+            ASSERT_TRUE(neighbours.make());
+            EXPECT_TRUE(road.second(folder + "/" + target)) << target.toStdString();
+            EXPECT_EQ(read(folder + "/" + target), QByteArray("saved"));
+            EXPECT_EQ(neighbours.faults(), std::vector<std::string>{}) << target.toStdString();
+            QFile::remove(away.path() + "/victim");
+        };
+        saveBeside("first.sim");
+        saveBeside("second.sim"); // left after the folder's first save
+        saveBeside("first.sim");  // again, after its own save
+
+        // A temporary of a save at work is locked: it stays while held, and
+        // goes as a leftover once let go without its rename.
+        const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        QByteArray held;
+        const int temporary = jovTools::createSaveTemporary(descriptor, "busy.sim", 0600, &held);
+        ASSERT_GE(temporary, 0);
+        EXPECT_TRUE(road.second(folder + "/busy.sim"));
+        EXPECT_TRUE(QFileInfo::exists(folder + "/" + QString::fromUtf8(held)));
+        ::close(temporary);
+        EXPECT_TRUE(road.second(folder + "/busy.sim"));
+        EXPECT_FALSE(QFileInfo::exists(folder + "/" + QString::fromUtf8(held)));
+        ::close(descriptor);
+
+        // The folder made anew at the same place.
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        saveBeside("first.sim");
+        EXPECT_EQ(read(folder + "/other0.txt"), QByteArray("<none>"));
+    }
 }
 
 // A copy that fails midway (the disk fills) leaves no part of the file it was

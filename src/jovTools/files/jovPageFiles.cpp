@@ -1137,10 +1137,11 @@ bool writeFile(const QString &path, const QByteArray &bytes, bool ownerOnly)
     // A file replaced keeps its permissions, but never runs.
     bool done = (!replaces || ::fchmod(descriptor, old.st_mode & 07777) == 0) && keepFromRunning(descriptor, ownerOnly)
                 && writeAll(descriptor, bytes) && ::fsync(descriptor) == 0;
-    done = ::close(descriptor) == 0 && done;
     done = done && ::renameat(place.folder, temporary.constData(), place.folder, place.name.constData()) == 0;
     if (!done)
         ::unlinkat(place.folder, temporary.constData(), 0);
+    // Closed only now: the temporary stays locked until it is renamed.
+    ::close(descriptor);
     return done;
 }
 
