@@ -438,22 +438,6 @@ bool keepFromRunning(int descriptor, bool ownerOnly)
     return mode == (info.st_mode & 07777) || ::fchmod(descriptor, mode) == 0;
 }
 
-bool writeAll(int descriptor, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(descriptor, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
 // Removes the folder below the open one and everything in it, never
 // following a link: a link is removed itself. The tree is walked from
 // descriptors (folderwalk), a bounded number of them open at once. False when
@@ -774,7 +758,7 @@ bool writeFile(const QString &path, const QByteArray &bytes, bool ownerOnly)
         return false;
     // A file replaced keeps its permissions, but never runs.
     bool done = (!replaces || ::fchmod(descriptor, old.st_mode & 07777) == 0) && keepFromRunning(descriptor, ownerOnly)
-                && writeAll(descriptor, bytes) && ::fsync(descriptor) == 0;
+                && writeWholly(descriptor, bytes) && ::fsync(descriptor) == 0;
     done = done && ::renameat(place.folder, temporary.constData(), place.folder, place.name.constData()) == 0;
     if (!done)
         ::unlinkat(place.folder, temporary.constData(), 0);
@@ -792,7 +776,7 @@ bool appendFile(const QString &path, const QByteArray &bytes)
     struct stat before {};
     if (descriptor < 0 || ::fstat(descriptor, &before) != 0)
         return false;
-    if (writeAll(descriptor, bytes))
+    if (writeWholly(descriptor, bytes))
         return true;
     // Cut back to the old end: the file holds its old text only.
     const int error = errno;

@@ -110,39 +110,6 @@ QString systemError(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-bool writeAllAt(int descriptor, const QByteArray &bytes, qint64 at)
-{
-    const char *data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::pwrite(descriptor, data, size_t(left), off_t(at));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
-        at += written;
-    }
-    return true;
-}
-
-bool writeAll(int descriptor, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(descriptor, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
 bool sameFile(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -272,15 +239,15 @@ QString mendCut(const QByteArray &name, const struct stat &locked, qint64 start,
             if (text.size() <= tail.size()) {
                 // The sign becomes "*", then the line is cut after the path
                 // and ended: at each step it says the same.
-                done = writeAllAt(descriptor, text, start) && ::ftruncate(descriptor, off_t(start + text.size())) == 0
-                       && writeAllAt(descriptor, "\n", start + text.size());
+                done = writeWholly(descriptor, text, start) && ::ftruncate(descriptor, off_t(start + text.size())) == 0
+                       && writeWholly(descriptor, "\n", start + text.size());
             } else {
-                done = ::ftruncate(descriptor, off_t(start)) == 0 && writeAllAt(descriptor, line, start);
+                done = ::ftruncate(descriptor, off_t(start)) == 0 && writeWholly(descriptor, line, start);
             }
         } else {
             // A line of the earlier form is ended as it stands (a path of
             // that beginning itself), and the beginning follows it.
-            done = writeAllAt(descriptor, "\n" + line, start + tail.size());
+            done = writeWholly(descriptor, "\n" + line, start + tail.size());
         }
     }
     const int error = errno;
@@ -658,7 +625,7 @@ void PageTextFileList::change(const QString &place, bool listed, bool beginning)
             const QByteArray entry = encodedEntry(beginning ? kBeginning : listed ? kAdd : kTakeOff, place);
             std::set<QString> &unwritten = beginning ? state.unwrittenBeginnings : state.unwrittenFiles;
             // Nothing is added after a cut line that could not be mended.
-            const bool added = state.cutEnd < 0 && writeAll(descriptor, entry);
+            const bool added = state.cutEnd < 0 && writeWholly(descriptor, entry);
             if (added) {
                 ++known.lines;
                 state.taken += entry.size();

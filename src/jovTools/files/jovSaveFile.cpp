@@ -321,6 +321,25 @@ int createSaveTemporary(int folder, const QByteArray &name, mode_t mode, QByteAr
     return -1;
 }
 
+bool writeWholly(int descriptor, const QByteArray &bytes, qint64 at)
+{
+    const char *data = bytes.constData();
+    qint64 left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = at < 0 ? ::write(descriptor, data, size_t(left))
+                                       : ::pwrite(descriptor, data, size_t(left), off_t(at));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= written;
+        if (at >= 0)
+            at += written;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 
 SaveFile::SaveFile(const QString &path) : mTarget(path) {}

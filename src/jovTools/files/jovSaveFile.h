@@ -57,6 +57,11 @@ void removeLeftoverSaveTemporaries(int folder, const QByteArray &name);
 // when none could be made.
 int createSaveTemporary(int folder, const QByteArray &name, mode_t mode, QByteArray *temporary);
 
+// Writes all the bytes through the open descriptor, at the offset `at` or,
+// with -1, where it stands (at the end with O_APPEND), going on after an
+// interruption or a short write. False, with errno set, when a write fails.
+bool writeWholly(int descriptor, const QByteArray &bytes, qint64 at = -1);
+
 // A file saved whole: opened for writing (WriteOnly only), it is a new
 // temporary beside the target, and commit() puts it in the target's place. A
 // target that is a link is followed: the file it leads to is replaced and the
