@@ -615,8 +615,8 @@ TEST_F(PageWrites, AListCutInItsLastEntryIsKeptToldOnceAndMended)
          ("+" + listed + "\n*" + lab + "/cu\n").toUtf8()},
         {"in an escape", ("+" + listed + "\n+" + lab + "/50%2").toUtf8(), lab + "/50%.txt",
          ("+" + listed + "\n*" + lab + "/50\n").toUtf8()},
-        {"in a character", ("+" + listed + "\n+" + lab + "/c").toUtf8() + "\xc3", lab + QString::fromUtf8("/c\u00e9.txt"),
-         ("+" + listed + "\n*" + lab + "/c\n").toUtf8()},
+        {"in a character", ("+" + listed + "\n+" + lab + "/c").toUtf8() + "\xc3",
+         lab + QString::fromUtf8("/c\u00e9.txt"), ("+" + listed + "\n*" + lab + "/c\n").toUtf8()},
         {"a taken-off file", ("+" + listed + "\n+" + lab + "/cut.txt\n-" + lab + "/cu").toUtf8(), lab + "/cut.txt",
          ("+" + listed + "\n+" + lab + "/cut.txt\n").toUtf8()},
         {"in the earlier form", (listed + "\n" + lab + "/cu").toUtf8(), lab + "/cut.txt",
@@ -649,6 +649,23 @@ TEST_F(PageWrites, AListCutInItsLastEntryIsKeptToldOnceAndMended)
         answers();
         EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(added), none));
         EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+
+    // The folder of the cut entry's file moved: the file is the page's at its
+    // new place, the lab's file beside it the lab's.
+    QDir(root + "/settings").removeRecursively();
+    write(lab + "/sub/cut.txt", "a page's text");
+    write(lab + "/sub/own.txt", "the lab's");
+    write(place, ("+" + listed + "\n+" + lab + "/sub/cu").toUtf8());
+    const ListAt list(place);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(jovTools::jovFileUtils::rename(jovString(lab + "/sub"), jovString(lab + "/moved")));
+    testing::internal::GetCapturedStderr();
+    for (const bool restart : {false, true}) {
+        if (restart)
+            list.restart();
+        EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(lab + "/moved/cut.txt"), none));
+        EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(lab + "/moved/own.txt"), none));
     }
 }
 

@@ -373,7 +373,8 @@ void PageTextFileList::State::takeIn(int descriptor, const struct stat &locked, 
         QByteArray bytes(int(now.st_size - taken), Qt::Uninitialized);
         qint64 got = 0;
         while (got < bytes.size()) {
-            const ssize_t read = ::pread(descriptor, bytes.data() + got, size_t(bytes.size() - got), off_t(taken + got));
+            const ssize_t read =
+                ::pread(descriptor, bytes.data() + got, size_t(bytes.size() - got), off_t(taken + got));
             if (read < 0 && errno == EINTR)
                 continue;
             if (read < 0) {
