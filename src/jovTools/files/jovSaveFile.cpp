@@ -101,7 +101,7 @@ bool removeIfLeftover(int folder, const QByteArray &candidate)
     struct stat opened {};
     struct stat now {};
     bool removed = false;
-    // Locked, it is no save's at work; still the very file, it goes.
+    // Only when no save holds it locked, and it is still the very file.
     if (::fstat(descriptor, &opened) == 0 && opened.st_dev == info.st_dev && opened.st_ino == info.st_ino
         && ::flock(descriptor, LOCK_EX | LOCK_NB) == 0
         && ::fstatat(folder, candidate.constData(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == opened.st_dev
