@@ -1,11 +1,13 @@
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovPageFiles.h"
+#include "jovTools/files/jovSaveFile.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/files/jovZipUtils.h"
 #include "jovTools/values/jovPageAccess.h"
 
 #include "FileSizeLimit.h"
 #include "OpenFilesLimit.h"
+#include "SaveNeighbours.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -15,12 +17,19 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <csignal>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 using jovTools::jovString;
@@ -319,6 +328,65 @@ TEST_F(PageWrites, AWriteRemovesTheTemporariesAKilledWriteOfItLeft)
     EXPECT_EQ(read(outside + "/victim.txt"), QByteArray("victim"));
 }
 
+// A save into a folder of many other files, the program's own or a page's
+// write: the leftovers of killed saves of its file go, also those left after
+// the folder's first save and in a folder made anew at the same place; the
+// user's files of like names stay; and a temporary another save is writing
+// (holds locked) stays until that save lets it go.
+TEST_F(PageWrites, ASaveBesideManyFilesRemovesItsLeftoversAndNoTemporaryAtWork)
+{
+    const std::pair<const char *, std::function<bool(const QString &)>> roads[] = {
+        {"the program's save", [](const QString &path) {
+             jovTools::SaveFile file(path);
+             return file.open(QIODevice::WriteOnly) && file.write("saved") == 5 && file.commit();
+         }},
+        {"a page's write", [this](const QString &path) {
+             const pagefiles::WriteScope scope(room());
+             return pagefiles::writeFile(path, "saved");
+         }},
+    };
+    for (const auto &road : roads) {
+        SCOPED_TRACE(road.first);
+        const QString folder = save + "/many";
+        QDir(folder).removeRecursively();
+        for (int i = 0; i < 3000; ++i)
+            write(folder + QStringLiteral("/other%1.txt").arg(i), "the user's");
+        QTemporaryDir away;
+        const auto saveBeside = [&](const QString &target) {
+            QFile::remove(folder + "/." + target + ".vornik-save-77.tmp"); // the link an earlier round made
+            const testsupport::SaveNeighbours neighbours(folder, target, away.path());
+            ASSERT_TRUE(neighbours.make());
+            EXPECT_TRUE(road.second(folder + "/" + target)) << target.toStdString();
+            EXPECT_EQ(read(folder + "/" + target), QByteArray("saved"));
+            EXPECT_EQ(neighbours.faults(), std::vector<std::string>{}) << target.toStdString();
+            QFile::remove(away.path() + "/victim");
+        };
+        saveBeside("first.sim");
+        saveBeside("second.sim"); // left after the folder's first save
+        saveBeside("first.sim");  // again, after its own save
+
+        // A temporary of a save at work is locked: it stays while held, and
+        // goes as a leftover once let go without its rename.
+        const int descriptor = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        QByteArray held;
+        const int temporary = jovTools::createSaveTemporary(descriptor, "busy.sim", 0600, &held);
+        ASSERT_GE(temporary, 0);
+        EXPECT_TRUE(road.second(folder + "/busy.sim"));
+        EXPECT_TRUE(QFileInfo::exists(folder + "/" + QString::fromUtf8(held)));
+        ::close(temporary);
+        EXPECT_TRUE(road.second(folder + "/busy.sim"));
+        EXPECT_FALSE(QFileInfo::exists(folder + "/" + QString::fromUtf8(held)));
+        ::close(descriptor);
+
+        // The folder made anew at the same place.
+        QDir(folder).removeRecursively();
+        QDir().mkpath(folder);
+        saveBeside("first.sim");
+        EXPECT_EQ(read(folder + "/other0.txt"), QByteArray("<none>"));
+    }
+}
+
 // A copy that fails midway (the disk fills) leaves no part of the file it was
 // making, whether a page's write or the program's own makes it.
 TEST_F(PageWrites, AFailedCopyLeavesNoPartOfTheFile)
@@ -450,8 +518,8 @@ TEST_F(PageWrites, TheListOfPageTextFilesHoldsEveryPathAndOnlyGrows)
     EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(lab + "/lines.txt"), none));
 }
 
-// A list that cannot be taken whole (cut short, of no known form, not a plain
-// file, a link, unreadable) is told, naming it, and kept as it is: nothing
+// A list that cannot be taken whole (of no known form, a cut line too, not a
+// plain file, a link, unreadable) is told, naming it, and kept as it is: nothing
 // is added to it or written over it, and every file counts as a page's,
 // since none can be known to be the lab's. A pipe in its place holds up no
 // read and no write.
@@ -467,9 +535,11 @@ TEST_F(PageWrites, AListThatCannotBeTakenWholeIsToldKeptAndCountsEveryFileAsAPag
         const char *what;
         std::function<bool()> make;
     } rows[] = {
-        {"cut short", [&] { return testsupport::writeAll(place, ("+" + lab + "/a.txt\n+" + lab + "/b").toUtf8()); }},
-        {"cut in the earlier form", [&] { return testsupport::writeAll(place, (lab + "/a.txt\n" + lab).toUtf8()); }},
         {"a line of no known form", [&] { return testsupport::writeAll(place, "what is this\n"); }},
+        {"a cut line of no known form",
+         [&] { return testsupport::writeAll(place, ("+" + lab + "/a.txt\nwhat is th").toUtf8()); }},
+        {"a cut entry that is no path",
+         [&] { return testsupport::writeAll(place, ("+" + lab + "/a.txt\n+" + lab + "/%G1/b").toUtf8()); }},
         {"a broken escape", [&] { return testsupport::writeAll(place, ("+" + lab + "/%G1\n").toUtf8()); }},
         {"a pipe", [&] { return ::mkfifo(QFile::encodeName(place).constData(), 0600) == 0; }},
         {"a folder", [&] { return QDir().mkpath(place); }},
@@ -519,6 +589,203 @@ TEST_F(PageWrites, AListThatCannotBeTakenWholeIsToldKeptAndCountsEveryFileAsAPag
     const ListAt list(place);
     EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(own), none));
     EXPECT_EQ(pagefiles::pageTextFileListProblem(), jovString());
+}
+
+// A list whose last line was cut short (the program stopped while adding it)
+// is kept: its whole entries count, the file of the cut entry is the page's as
+// far as its path was written (a cut "-" entry takes nothing off), and the
+// lab's own file stays the lab's. The cut is told once and mended so that the
+// list reads the same after a restart, and adds new entries on lines of
+// their own.
+TEST_F(PageWrites, AListCutInItsLastEntryIsKeptToldOnceAndMended)
+{
+    const QString place = root + "/settings/folivant.settings.pagefiles";
+    const pagefiles::WriteRoom none;
+    const QString lab = root + "/lab";
+    const QString listed = lab + "/listed.txt";
+    const QString own = lab + "/own.txt";
+    const QString added = lab + "/added.txt";
+    const struct {
+        const char *what;
+        QByteArray list;
+        QString cutFile; // the page's, as far as the cut entry names it
+        QByteArray mended;
+    } rows[] = {
+        {"an added file", ("+" + listed + "\n+" + lab + "/cu").toUtf8(), lab + "/cut.txt",
+         ("+" + listed + "\n*" + lab + "/cu\n").toUtf8()},
+        {"in an escape", ("+" + listed + "\n+" + lab + "/50%2").toUtf8(), lab + "/50%.txt",
+         ("+" + listed + "\n*" + lab + "/50\n").toUtf8()},
+        {"in a character", ("+" + listed + "\n+" + lab + "/c").toUtf8() + "\xc3",
+         lab + QString::fromUtf8("/c\u00e9.txt"), ("+" + listed + "\n*" + lab + "/c\n").toUtf8()},
+        {"a taken-off file", ("+" + listed + "\n+" + lab + "/cut.txt\n-" + lab + "/cu").toUtf8(), lab + "/cut.txt",
+         ("+" + listed + "\n+" + lab + "/cut.txt\n").toUtf8()},
+        {"in the earlier form", (listed + "\n" + lab + "/cu").toUtf8(), lab + "/cut.txt",
+         (listed + "\n" + lab + "/cu\n*" + lab + "/cu\n").toUtf8()},
+        {"in a path of the earlier form that goes on", (listed + "\n" + lab + "/cut\n.t").toUtf8(),
+         lab + "/cut\n.txt", (listed + "\n" + lab + "/cut\n.t\n*" + lab + "/cut%0A.t\n").toUtf8()},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        QDir(root + "/settings").removeRecursively();
+        write(place, row.list);
+        const ListAt list(place);
+        testing::internal::CaptureStderr();
+        const auto answers = [&] {
+            EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(listed), none));
+            EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(row.cutFile), none)) << row.cutFile.toStdString();
+            EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(own), none));
+        };
+        answers();
+        pagefiles::notePageTextFile(jovString(added));
+        answers();
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(QString::fromStdString(told).count("was cut short"), 1) << told;
+        EXPECT_NE(told.find(place.toStdString()), std::string::npos) << told;
+        EXPECT_EQ(pagefiles::pageTextFileListProblem(), jovString());
+        EXPECT_EQ(read(place), row.mended + ("+" + added + "\n").toUtf8());
+
+        list.restart();
+        testing::internal::CaptureStderr();
+        answers();
+        EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(added), none));
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
+
+    // The folder of the cut entry's file moved: the file is the page's at its
+    // new place, the lab's file beside it the lab's.
+    QDir(root + "/settings").removeRecursively();
+    write(lab + "/sub/cut.txt", "a page's text");
+    write(lab + "/sub/own.txt", "the lab's");
+    write(place, ("+" + listed + "\n+" + lab + "/sub/cu").toUtf8());
+    const ListAt list(place);
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(jovTools::jovFileUtils::rename(jovString(lab + "/sub"), jovString(lab + "/moved")));
+    testing::internal::GetCapturedStderr();
+    for (const bool restart : {false, true}) {
+        if (restart)
+            list.restart();
+        EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(lab + "/moved/cut.txt"), none));
+        EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(lab + "/moved/own.txt"), none));
+    }
+}
+
+// A program that reads the list while another one is adding an entry waits
+// for it: the entry in progress is read whole, not taken for a cut one.
+TEST_F(PageWrites, AnEntryAnotherProgramIsAddingIsReadWhole)
+{
+    const QString place = root + "/settings/folivant.settings.pagefiles";
+    const pagefiles::WriteRoom none;
+    const QString lab = root + "/lab";
+    const QString before = ("+" + lab + "/listed.txt\n");
+    write(place, before.toUtf8());
+    const ListAt list(place);
+    ASSERT_TRUE(pagefiles::pageCouldHaveWritten(jovString(lab + "/listed.txt"), none));
+
+    // The other program locks the list and writes its entry in two parts.
+    const int other = ::open(QFile::encodeName(place).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    const QByteArray first = ("+" + lab + "/hal").toUtf8();
+    ASSERT_EQ(::write(other, first.constData(), size_t(first.size())), ssize_t(first.size()));
+    std::thread finish([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        if (::write(other, "f.txt\n", 6) != 6)
+            std::fprintf(stderr, "the rest of the entry was not written\n");
+        ::close(other);
+    });
+    testing::internal::CaptureStderr();
+    const bool half = pagefiles::pageCouldHaveWritten(jovString(lab + "/half.txt"), none);
+    const bool other2 = pagefiles::pageCouldHaveWritten(jovString(lab + "/halt.txt"), none);
+    finish.join();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_TRUE(half);
+    EXPECT_FALSE(other2);
+    EXPECT_EQ(read(place), (before + "+" + lab + "/half.txt\n").toUtf8());
+}
+
+// Two programs on one settings folder: one adds files while the other adds
+// and takes off one file of its own over and over, so that it writes the list
+// anew several times meanwhile. Neither loses an entry of the other's, each
+// answers from what the other added since it started, and after a restart
+// every entry is there.
+TEST_F(PageWrites, TwoProgramsOnOneListKeepEveryEntryAcrossItsWritingAnew)
+{
+    const QString place = root + "/settings/folivant.settings.pagefiles";
+    const pagefiles::WriteRoom none;
+    const QString lab = root + "/lab";
+    const ListAt list(place);
+    pagefiles::notePageTextFile(jovString(lab + "/before.txt"));
+    const auto childFile = [&](int i) { return jovString(lab + QStringLiteral("/other/%1.txt").arg(i)); };
+
+    int toChild[2];
+    int fromChild[2];
+    ASSERT_EQ(::pipe(toChild), 0);
+    ASSERT_EQ(::pipe(fromChild), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The other program, started anew on the same list. It adds files
+        // until it has seen the list written anew three times.
+        pagefiles::rereadPageTextFileList();
+        int faults = pagefiles::pageCouldHaveWritten(jovString(lab + "/before.txt"), none) ? 0 : 1;
+        ino_t seen = inodeOf(place);
+        int rewrites = 0;
+        int added = 0;
+        while (added < 20000 && rewrites < 3) {
+            pagefiles::notePageTextFile(childFile(added++));
+            const ino_t now = inodeOf(place);
+            rewrites += now != seen ? 1 : 0;
+            seen = now;
+            ::usleep(200);
+        }
+        char go = 0;
+        if (::read(toChild[0], &go, 1) != 1 || !pagefiles::pageCouldHaveWritten(jovString(lab + "/during.txt"), none))
+            faults |= 2;
+        const QByteArray report = QByteArray::number(added) + " " + QByteArray::number(faults) + " "
+                                  + QByteArray::number(rewrites);
+        const bool sent = ::write(fromChild[1], report.constData(), size_t(report.size())) == report.size();
+        ::_exit(sent ? 0 : 3);
+    }
+    ::close(toChild[0]);
+    ::close(fromChild[1]);
+    pagefiles::notePageTextFile(jovString(lab + "/during.txt"));
+    ASSERT_EQ(::write(toChild[1], "y", 1), 1);
+    ::close(toChild[1]);
+    // This program adds and takes off its own file until the other one is done.
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(2);
+    while (::waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(child, SIGKILL);
+            ::waitpid(child, &status, 0);
+            FAIL() << "the other program did not end";
+        }
+        pagefiles::notePageTextFile(jovString(lab + "/churn.txt"));
+        pagefiles::forgetPageTextFile(jovString(lab + "/churn.txt"));
+    }
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    char buffer[64] = {};
+    ASSERT_GT(::read(fromChild[0], buffer, sizeof buffer - 1), 0);
+    ::close(fromChild[0]);
+    const QList<QByteArray> report = QByteArray(buffer).split(' ');
+    ASSERT_EQ(report.size(), 3);
+    const int added = report[0].toInt();
+    EXPECT_EQ(report[1].toInt(), 0) << "1: the first entry was not read, 2: one added since was not";
+    EXPECT_EQ(report[2].toInt(), 3) << "the list was not written anew meanwhile";
+
+    for (const bool restart : {false, true}) {
+        SCOPED_TRACE(restart ? "after a restart" : "as it runs");
+        if (restart)
+            list.restart();
+        int lost = 0;
+        for (int i = 0; i < added; ++i)
+            lost += pagefiles::pageCouldHaveWritten(childFile(i), none) ? 0 : 1;
+        EXPECT_EQ(lost, 0) << "of " << added;
+        EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(lab + "/before.txt"), none));
+        EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(lab + "/during.txt"), none));
+        EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(lab + "/churn.txt"), none));
+        EXPECT_EQ(pagefiles::pageTextFileListProblem(), jovString());
+    }
 }
 
 // What the program makes from a file a page could have written (a copy, a

@@ -1,12 +1,11 @@
 #include "jovTools/files/jovPageFiles.h"
 
-#include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovFolderWalk.h"
+#include "jovTools/files/jovPageTextFileList.h"
 #include "jovTools/files/jovSaveFile.h"
 #include "jovTools/values/jovPageAccess.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -15,11 +14,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
-#include <set>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -442,22 +438,6 @@ bool keepFromRunning(int descriptor, bool ownerOnly)
     return mode == (info.st_mode & 07777) || ::fchmod(descriptor, mode) == 0;
 }
 
-bool writeAll(int descriptor, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(descriptor, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
 // Removes the folder below the open one and everything in it, never
 // following a link: a link is removed itself. The tree is walked from
 // descriptors (folderwalk), a bounded number of them open at once. False when
@@ -571,302 +551,11 @@ void setPageChosenFiles(ChosenFiles judge)
 
 namespace {
 
-// The files written from a page's text, as they resolve, and where the list
-// is kept. The list file is a log of entries, only ever added to at its end:
-// see setPageTextFileList for its form.
-struct PageTextFiles
+// The one list of the files written from a page's text.
+PageTextFileList &pageTextFiles()
 {
-    std::mutex lock;
-    std::function<jovString()> place;
-    QString readFrom;
-    bool read = false;
-    // The list at its place could not be taken whole: every file counts as
-    // one a page could have written, and the list is left as it is.
-    bool refused = false;
-    QString problem;
-    std::set<QString> files;
-    qint64 entries = 0; // entries the list file holds, added and taken off
-    // An entry could not be added (a full disk): told once, not for every
-    // file after it.
-    bool appendFailureTold = false;
-};
-
-PageTextFiles &pageTextFiles()
-{
-    static PageTextFiles *list = new PageTextFiles();
+    static PageTextFileList *list = new PageTextFileList();
     return *list;
-}
-
-QString listPlace(PageTextFiles &list)
-{
-    return list.place ? list.place().toQString() : QString();
-}
-
-// A path as an entry writes it: "%", the control bytes and DEL as "%" and two
-// hexadecimal digits, every other byte as it is.
-QByteArray encodedEntry(char sign, const QString &path)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    const QByteArray bytes = path.toUtf8();
-    QByteArray entry;
-    entry.reserve(bytes.size() + 2);
-    entry += sign;
-    for (const char c : bytes) {
-        const unsigned char b = static_cast<unsigned char>(c);
-        if (b == '%' || b < 0x20 || b == 0x7f) {
-            entry += '%';
-            entry += digits[b >> 4];
-            entry += digits[b & 0xf];
-        } else {
-            entry += c;
-        }
-    }
-    entry += '\n';
-    return entry;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-// The path of an entry's encoded text; false when a "%" is not followed by
-// two hexadecimal digits.
-bool decodedPath(const QByteArray &text, QString *path)
-{
-    QByteArray bytes;
-    bytes.reserve(text.size());
-    for (int i = 0; i < text.size(); ++i) {
-        if (text[i] != '%') {
-            bytes += text[i];
-            continue;
-        }
-        const int high = i + 2 < text.size() ? hexDigit(text[i + 1]) : -1;
-        const int low = high >= 0 ? hexDigit(text[i + 2]) : -1;
-        if (low < 0)
-            return false;
-        bytes += char(high * 16 + low);
-        i += 2;
-    }
-    *path = QString::fromUtf8(bytes);
-    return true;
-}
-
-QString systemError(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
-}
-
-// What is told of a list refused at its place, and why.
-QString refusedProblem(const QString &place, const QString &why)
-{
-    return QStringLiteral("The list of files written from a page's text, %1, is refused: %2. It is kept as it is, "
-                          "and until it can be read every file counts as one a page could have written.")
-        .arg(place, why);
-}
-
-// Takes in the bytes of the list; false, with `why` set, when they are not a
-// whole list.
-bool parseList(const QByteArray &bytes, std::set<QString> *files, qint64 *entries, QString *why)
-{
-    if (!bytes.isEmpty() && !bytes.endsWith('\n')) {
-        *why = QStringLiteral("its last entry is cut short");
-        return false;
-    }
-    // Lines of the earlier form: a path as it is, one a line, so that a
-    // path holding a newline went over several lines. A line that continues
-    // one of those is taken as part of it, and the part before counts too.
-    QString earlier;
-    bool afterEarlier = false;
-    int from = 0;
-    int number = 0;
-    while (from < bytes.size()) {
-        const int end = bytes.indexOf('\n', from);
-        const QByteArray line = bytes.mid(from, end - from);
-        from = end + 1;
-        ++number;
-        ++*entries;
-        if (line.startsWith('+') || line.startsWith('-')) {
-            QString path;
-            if (!decodedPath(line.mid(1), &path) || path.isEmpty()) {
-                *why = QStringLiteral("its entry %1 is not a path").arg(number);
-                return false;
-            }
-            if (line.startsWith('+'))
-                files->insert(path);
-            else
-                files->erase(path);
-            afterEarlier = false;
-        } else if (line.startsWith('/')) {
-            earlier = QString::fromUtf8(line);
-            files->insert(earlier);
-            afterEarlier = true;
-        } else if (afterEarlier) {
-            earlier += QLatin1Char('\n') + QString::fromUtf8(line);
-            files->insert(earlier);
-        } else {
-            *why = QStringLiteral("its entry %1 is of no known form").arg(number);
-            return false;
-        }
-    }
-    return true;
-}
-
-// Reads the list from its place when it was not read from there yet; the
-// problem to tell when it was refused just now. Under the list's lock.
-QString readListOnce(PageTextFiles &list)
-{
-    const QString place = listPlace(list);
-    if (list.read && place == list.readFrom)
-        return QString();
-    list.read = true;
-    list.readFrom = place;
-    list.refused = false;
-    list.problem.clear();
-    list.files.clear();
-    list.entries = 0;
-    if (place.isEmpty())
-        return QString();
-    // The program's own file, read plainly (never as a page's read), never
-    // through a link and never waiting on a pipe or device.
-    QString why;
-    const int descriptor = ::open(QFile::encodeName(place).constData(),
-                                  O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (descriptor < 0) {
-        const int error = errno;
-        if (error == ENOENT)
-            return QString();
-        why = error == ELOOP ? QStringLiteral("it is a link")
-                             : QStringLiteral("it cannot be read (%1)").arg(systemError(error));
-    } else {
-        struct stat info {};
-        QByteArray bytes;
-        if (::fstat(descriptor, &info) != 0) {
-            why = QStringLiteral("it cannot be read (%1)").arg(systemError(errno));
-        } else if (!S_ISREG(info.st_mode)) {
-            why = QStringLiteral("it is not a plain file");
-        } else {
-            char buffer[64 * 1024];
-            for (;;) {
-                const ssize_t got = ::read(descriptor, buffer, sizeof buffer);
-                if (got > 0) {
-                    bytes.append(buffer, int(got));
-                } else if (got == 0) {
-                    break;
-                } else if (errno != EINTR) {
-                    why = QStringLiteral("it cannot be read (%1)").arg(systemError(errno));
-                    break;
-                }
-            }
-        }
-        ::close(descriptor);
-        if (why.isEmpty())
-            parseList(bytes, &list.files, &list.entries, &why);
-    }
-    if (why.isEmpty())
-        return QString();
-    list.refused = true;
-    list.files.clear();
-    list.entries = 0;
-    list.problem = refusedProblem(place, why);
-    return list.problem;
-}
-
-// Tells a problem of the list (when there is one), once the lock is let go:
-// on standard error at once, and in an alert shown from the event loop of the
-// program's main thread, never from inside the read or write that found it.
-void tellProblem(const QString &problem)
-{
-    if (problem.isEmpty())
-        return;
-    std::fprintf(stderr, "%s\n", problem.toLocal8Bit().constData());
-    std::fflush(stderr);
-    if (QCoreApplication *application = QCoreApplication::instance())
-        QMetaObject::invokeMethod(
-            application, [problem] { jovPrompt::alert("Page files list refused", jovString(problem)); },
-            Qt::QueuedConnection);
-}
-
-// Writes the list anew with one entry for each file, through a temporary
-// beside it. Under the list's lock.
-void compactList(PageTextFiles &list, const QString &place)
-{
-    QByteArray bytes;
-    for (const QString &file : list.files)
-        bytes += encodedEntry('+', file);
-    const OwnWrites own;
-    if (writeFile(place, bytes, true))
-        list.entries = qint64(list.files.size());
-}
-
-// Adds the entry at the end of the list, whole or not at all; the problem to
-// tell when it could not. Under the list's lock; never when it was refused.
-QString appendEntry(PageTextFiles &list, const QByteArray &entry)
-{
-    const QString place = listPlace(list);
-    if (place.isEmpty() || list.refused)
-        return QString();
-    const QByteArray name = QFile::encodeName(place);
-    const int flags = O_RDWR | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY;
-    int descriptor = ::open(name.constData(), flags, 0600);
-    // Its folder is made only when it is missing, not for every entry.
-    if (descriptor < 0 && errno == ENOENT) {
-        QDir().mkpath(QFileInfo(place).absolutePath());
-        descriptor = ::open(name.constData(), flags, 0600);
-    }
-    QString why;
-    if (descriptor < 0) {
-        const int error = errno;
-        why = error == ELOOP ? QStringLiteral("it is a link")
-              : error == ENXIO ? QStringLiteral("it is not a plain file")
-                               : QStringLiteral("it cannot be written (%1)").arg(systemError(error));
-    } else {
-        struct stat info {};
-        char last = '\n';
-        if (::fstat(descriptor, &info) != 0)
-            why = QStringLiteral("it cannot be written (%1)").arg(systemError(errno));
-        else if (!S_ISREG(info.st_mode))
-            why = QStringLiteral("it is not a plain file");
-        else if (info.st_size > 0 && (::pread(descriptor, &last, 1, info.st_size - 1) != 1 || last != '\n'))
-            why = QStringLiteral("its last entry is cut short");
-        if (why.isEmpty()) {
-            const int status = ::fcntl(descriptor, F_GETFL);
-            if (status != -1)
-                ::fcntl(descriptor, F_SETFL, status & ~O_NONBLOCK);
-            if (writeAll(descriptor, entry)) {
-                ++list.entries;
-            } else {
-                // Cut back to the old end: the list holds whole entries only.
-                const int error = errno;
-                while (::ftruncate(descriptor, info.st_size) != 0 && errno == EINTR) {
-                }
-                ::close(descriptor);
-                if (list.appendFailureTold)
-                    return QString();
-                list.appendFailureTold = true;
-                return QStringLiteral("The list of files written from a page's text, %1, could not be added to (%2).")
-                    .arg(place, systemError(error));
-            }
-        }
-        ::close(descriptor);
-    }
-    if (!why.isEmpty()) {
-        // Found changed since it was read: left as it is from now on.
-        list.refused = true;
-        list.problem = refusedProblem(place, why);
-        return list.problem;
-    }
-    // Taken-off entries pile up: the list is written anew once they are most
-    // of it, so that its size stays in proportion to the files it names.
-    if (list.entries > 2 * qint64(list.files.size()) + 1024)
-        compactList(list, place);
-    return QString();
 }
 
 // Where a file written at the path lies; the path made absolute and clean
@@ -880,72 +569,26 @@ QString writtenPlace(const jovString &path)
     return place.isEmpty() ? QDir::cleanPath(QFileInfo(name).absoluteFilePath()) : place;
 }
 
-bool listHolds(const QString &place)
-{
-    if (place.isEmpty())
-        return false;
-    PageTextFiles &list = pageTextFiles();
-    QString problem;
-    bool holds = false;
-    {
-        const std::lock_guard<std::mutex> guard(list.lock);
-        problem = readListOnce(list);
-        // A file whose mark cannot be known is taken as a page's.
-        holds = list.refused || list.files.count(place) != 0;
-    }
-    tellProblem(problem);
-    return holds;
-}
-
 } // namespace
 
 void setPageTextFileList(std::function<jovString()> place)
 {
-    PageTextFiles &list = pageTextFiles();
-    const std::lock_guard<std::mutex> guard(list.lock);
-    list.place = std::move(place);
-    list.read = false;
+    pageTextFiles().setPlace(std::move(place));
 }
-
-namespace {
-
-// Adds the file's place to the list, or takes it off, and adds that entry to
-// the list file when it changed the list.
-void changePageTextFiles(const jovString &path, bool listed)
-{
-    const QString place = writtenPlace(path);
-    if (place.isEmpty())
-        return;
-    PageTextFiles &list = pageTextFiles();
-    QString problem;
-    {
-        const std::lock_guard<std::mutex> guard(list.lock);
-        problem = readListOnce(list);
-        const bool changed = listed ? list.files.insert(place).second : list.files.erase(place) != 0;
-        if (changed) {
-            const QString appended = appendEntry(list, encodedEntry(listed ? '+' : '-', place));
-            if (problem.isEmpty())
-                problem = appended;
-        }
-    }
-    tellProblem(problem);
-}
-
-} // namespace
 
 void notePageTextFile(const jovString &path)
 {
-    changePageTextFiles(path, true);
+    pageTextFiles().change(writtenPlace(path), true);
 }
 
 void forgetPageTextFile(const jovString &path)
 {
-    changePageTextFiles(path, false);
+    pageTextFiles().change(writtenPlace(path), false);
 }
 
 void noteMadeFile(const jovString &path, bool fromPage)
 {
-    changePageTextFiles(path, fromPage);
+    pageTextFiles().change(writtenPlace(path), fromPage);
 }
 
 MovedFiles::MovedFiles(const jovString &from)
@@ -955,19 +598,8 @@ MovedFiles::MovedFiles(const jovString &from)
     mPage = pageCouldHaveWritten(from, writeRoom());
     if (!mFolder)
         return;
-    const QString place = writtenPlace(from);
-    if (place.isEmpty())
-        return;
-    const QString prefix = place.endsWith(QLatin1Char('/')) ? place : place + QLatin1Char('/');
-    PageTextFiles &list = pageTextFiles();
-    QString problem;
-    {
-        const std::lock_guard<std::mutex> guard(list.lock);
-        problem = readListOnce(list);
-        for (auto it = list.files.lower_bound(prefix); it != list.files.end() && it->startsWith(prefix); ++it)
-            mListedBelow.push_back(it->mid(prefix.size()));
-    }
-    tellProblem(problem);
+    for (const PageTextFileList::Below &below : pageTextFiles().listedBelow(writtenPlace(from)))
+        mListedBelow.emplace_back(below.steps, below.beginning);
 }
 
 void MovedFiles::arrivedAt(const jovString &to) const
@@ -979,8 +611,13 @@ void MovedFiles::arrivedAt(const jovString &to) const
     const QString place = writtenPlace(to);
     if (place.isEmpty())
         return;
-    for (const QString &below : mListedBelow)
-        notePageTextFile(jovString(place + QLatin1Char('/') + below));
+    for (const auto &below : mListedBelow) {
+        const QString moved = place + QLatin1Char('/') + below.first;
+        if (below.second)
+            pageTextFiles().change(moved, true, true);
+        else
+            notePageTextFile(jovString(moved));
+    }
     if (!mPage)
         return;
     QDirIterator files(place, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
@@ -993,27 +630,12 @@ void MovedFiles::arrivedAt(const jovString &to) const
 
 void rereadPageTextFileList()
 {
-    PageTextFiles &list = pageTextFiles();
-    const std::lock_guard<std::mutex> guard(list.lock);
-    list.read = false;
-    list.refused = false;
-    list.appendFailureTold = false;
-    list.problem.clear();
-    list.files.clear();
+    pageTextFiles().reread();
 }
 
 jovString pageTextFileListProblem()
 {
-    PageTextFiles &list = pageTextFiles();
-    QString problem;
-    QString told;
-    {
-        const std::lock_guard<std::mutex> guard(list.lock);
-        told = readListOnce(list);
-        problem = list.problem;
-    }
-    tellProblem(told);
-    return jovString(problem);
+    return pageTextFiles().problem();
 }
 
 bool pageCouldHaveWritten(const jovString &pathIn, const WriteRoom &room)
@@ -1029,7 +651,7 @@ bool pageCouldHaveWritten(const jovString &pathIn, const WriteRoom &room)
         return false;
     if (!judged(jovString(place), room, false, false))
         return true;
-    if (listHolds(place))
+    if (pageTextFiles().holds(place))
         return true;
     const ChosenFiles &chosen = chosenFiles();
     return chosen && chosen(place);
@@ -1136,11 +758,12 @@ bool writeFile(const QString &path, const QByteArray &bytes, bool ownerOnly)
         return false;
     // A file replaced keeps its permissions, but never runs.
     bool done = (!replaces || ::fchmod(descriptor, old.st_mode & 07777) == 0) && keepFromRunning(descriptor, ownerOnly)
-                && writeAll(descriptor, bytes) && ::fsync(descriptor) == 0;
-    done = ::close(descriptor) == 0 && done;
+                && writeWholly(descriptor, bytes) && ::fsync(descriptor) == 0;
     done = done && ::renameat(place.folder, temporary.constData(), place.folder, place.name.constData()) == 0;
     if (!done)
         ::unlinkat(place.folder, temporary.constData(), 0);
+    // Closed only now: the temporary stays locked until it is renamed.
+    ::close(descriptor);
     return done;
 }
 
@@ -1153,7 +776,7 @@ bool appendFile(const QString &path, const QByteArray &bytes)
     struct stat before {};
     if (descriptor < 0 || ::fstat(descriptor, &before) != 0)
         return false;
-    if (writeAll(descriptor, bytes))
+    if (writeWholly(descriptor, bytes))
         return true;
     // Cut back to the old end: the file holds its old text only.
     const int error = errno;

@@ -164,24 +164,14 @@ void setPageChosenFiles(ChosenFiles judge);
 // whose text took in a page's text), or made from a file a page could have
 // written (a copy, an unpacked or packed archive), wherever they lie: a page
 // chose what they hold. They are kept in a list at the place the source names
-// (none: the list is kept in memory only), read when it is first needed, so
-// that they stay the page's after a restart. The list's place should be one
-// of the program's secret files.
-//
-// The list is a log, only ever added to at its end, one entry a line, each
-// ending with a newline: "+" and a path adds the file, "-" and a path takes it
-// off; in the path "%", the control bytes (a newline among them) and DEL are
-// written as "%" and two hexadecimal digits, so every path reads back exactly.
-// A line that begins with "/" is an entry of the earlier form (the path as it
-// is, added; a line of no sign after it continues its path). A list whose
-// last line has no newline was cut short. When taken-off entries are most of
-// the list, it is written anew (through a temporary beside it) with one entry
-// for each file. It is opened without following a link or waiting on a pipe;
-// a list that cannot be read, is cut short, holds a line of no known form or
-// is not a plain file is refused: that is told (on standard error, and by
-// pageTextFileListProblem), the list is left as it is (never written over nor
-// added to), and every file counts as one the program wrote from a page's
-// text until the list is read whole.
+// (none: the list is kept in memory only), so that they stay the page's after
+// a restart; every program on the same settings folder keeps its files in
+// that one list and answers from what the others added. The list's place
+// should be one of the program's secret files. Its form, and how it is read,
+// added to, locked, written anew, mended when cut short and refused when it
+// cannot be read, are told in jovPageTextFileList.h: a list refused is told
+// (on standard error, and by pageTextFileListProblem), left as it is, and
+// every file then counts as one the program wrote from a page's text.
 void setPageTextFileList(std::function<jovString()> place);
 // The file at the path (as it resolves) was written, whole or in part, from a
 // page's text.
@@ -196,7 +186,7 @@ void noteMadeFile(const jovString &path, bool fromPage);
 // What is known of a file or folder that is moved, kept at its new place:
 // made before the move, told the new place after it. A file a page could have
 // written stays the page's; so does every file below a folder that lies where
-// pages write, and every listed file below a folder.
+// pages write, and every listed file (and beginning of paths) below a folder.
 class MovedFiles
 {
 public:
@@ -206,7 +196,9 @@ public:
 private:
     bool mPage = false;
     bool mFolder = false;
-    std::vector<QString> mListedBelow; // the steps below the folder
+    // The steps below the folder, each with whether it is the beginning of
+    // the paths of a page's files (a list entry cut short).
+    std::vector<std::pair<QString, bool>> mListedBelow;
 };
 // Reads the list again when it is next needed, as a new start does.
 void rereadPageTextFileList();

@@ -11,7 +11,14 @@
 // its target that earlier saves, killed before their rename, left: plain files
 // of this user of exactly that shape, never a link and never a file of any
 // other name. A name of the target's name, a number and ".tmp" alone
-// (".pond.sim.1a2b.tmp") is one a person may have chosen, and stays.
+// (".pond.sim.1a2b.tmp") is one a person may have chosen, and stays. A save
+// holds its temporary locked (flock) until the rename, and a temporary that
+// is locked is no leftover: the sweep never removes one another save, of this
+// program or of another one running, is writing. The sweep does not read the
+// whole folder at each save: the first save into a folder lists it once, and
+// from then on the names made and removed there are watched (see
+// removeLeftoverSaveTemporaries), so a save's cost does not grow with the
+// files beside it.
 //
 // commitSaveFile serves the savers that still write through QSaveFile; they
 // remove nothing beside the target.
@@ -37,13 +44,23 @@ QByteArray saveTemporaryPrefix(const QByteArray &name);
 // the file `name`.
 bool isSaveTemporaryOf(const QByteArray &candidate, const QByteArray &name);
 // Removes from the open folder the temporaries of the file `name` that killed
-// saves left: plain files of this user of that shape, never a link.
+// saves left: plain files of this user of that shape, never a link, and none
+// that a save holds locked. The program's temporaries in a folder are learnt
+// by listing it at its first save and then from the system's notes of the
+// names made and removed there (inotify, for the folders saved into last); a
+// folder that cannot be watched is listed at every save.
 void removeLeftoverSaveTemporaries(int folder, const QByteArray &name);
 // Makes a new temporary for the file `name` in the open folder, never through
 // a link and never over a file already there, with the given mode (less the
-// umask). Its open descriptor, its name in *temporary; -1 when none could be
-// made.
+// umask). Its open descriptor, which holds the temporary locked: close it
+// only after the temporary was renamed or removed. Its name in *temporary; -1
+// when none could be made.
 int createSaveTemporary(int folder, const QByteArray &name, mode_t mode, QByteArray *temporary);
+
+// Writes all the bytes through the open descriptor, at the offset `at` or,
+// with -1, where it stands (at the end with O_APPEND), going on after an
+// interruption or a short write. False, with errno set, when a write fails.
+bool writeWholly(int descriptor, const QByteArray &bytes, qint64 at = -1);
 
 // A file saved whole: opened for writing (WriteOnly only), it is a new
 // temporary beside the target, and commit() puts it in the target's place. A
@@ -75,6 +92,7 @@ private:
 
     QString mTarget;
     int mFolder = -1;
+    int mHold = -1; // the temporary, locked until its rename
     QByteArray mTemporary;
     QByteArray mName;
 };
