@@ -644,7 +644,11 @@ int actAddLogMessage(Action *action)
         return 1;
     auto *packet = new jovTools::jovDataPacket();
     packet->addData(message, jovTools::jovDataPacket::kDefaultKey);
-    formatter->addData(new jovTools::jovDataFormatter::Row{packet});
+    // A page's line, or one that took in a page's text, is the page's
+    // wherever the log writes it.
+    const bool pageText = action->getOrigin() == ActionOrigin::Page || jovTools::pageaccess::inPageScope()
+                          || jovDataHolder::actionTookInPageText();
+    formatter->addData(new jovTools::jovDataFormatter::Row{packet}, pageText);
     return 0;
 }
 
