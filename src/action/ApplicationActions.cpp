@@ -209,6 +209,15 @@ bool pageCouldHaveWritten(const jovString &path)
     return jovTools::pagefiles::pageCouldHaveWritten(path, pageWriteRoom());
 }
 
+void noteMadeFiles(const std::vector<jovString> &made, const std::vector<jovString> &sources)
+{
+    if (made.empty())
+        return;
+    const bool fromPage = std::any_of(sources.begin(), sources.end(), &pageCouldHaveWritten);
+    for (const jovString &file : made)
+        jovTools::pagefiles::noteMadeFile(file, fromPage);
+}
+
 jovString labQuestionFile(const jovString &baseDir, const jovString &lab)
 {
     return baseDir + "/labs/" + lab + "/json/modules-" + lab + "-questions.json";

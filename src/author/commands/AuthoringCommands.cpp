@@ -12,7 +12,6 @@
 #include "author/questions/QuestionEditor.h"
 #include "author/split/InstructionsSplitter.h"
 #include "jovTools/base/jovGlobals.h"
-#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovStringOutputStream.h"
 #include "jovTools/values/jovDataHolder.h"
 
@@ -76,20 +75,6 @@ bool pageMayWriteAll(Action *action, std::initializer_list<jovString> paths)
     return true;
 }
 
-// What a step made from the files it read is a page's when a page could
-// have written any of them, else the program's own again
-// (jovTools::pagefiles::noteMadeFile).
-void noteMadeFiles(const std::vector<jovString> &made, const std::vector<jovString> &sources)
-{
-    if (made.empty())
-        return;
-    bool fromPage = false;
-    for (const jovString &source : sources)
-        fromPage = fromPage || appactions::pageCouldHaveWritten(source);
-    for (const jovString &file : made)
-        jovTools::pagefiles::noteMadeFile(file, fromPage);
-}
-
 bool hasWindowSystem()
 {
     return jovGlobals::gHasGui && qobject_cast<QApplication *>(QCoreApplication::instance()) != nullptr;
@@ -125,7 +110,7 @@ int splitContent(Action *action)
         sources = splitter.filesRead();
         written = splitter.filesWritten();
     }
-    noteMadeFiles(written, sources);
+    appactions::noteMadeFiles(written, sources);
     log.store();
     if (!readsPassed || !writesPassed)
         return 1;
@@ -213,7 +198,7 @@ int mergeTagFilenameMaps(Action *action)
     const bool merged = reads.passed() && written;
     // A map merged from a map a page could have written is the page's.
     if (merged)
-        noteMadeFiles({output}, mapFiles);
+        appactions::noteMadeFiles({output}, mapFiles);
     const jovString holder = stepArg(action, "outputdh");
     if (!holder.IsEmpty()) {
         const jovString message = merged ? jovString("Tag filename map file created at: ")
@@ -239,7 +224,7 @@ int buildSceneList(Action *action)
                  && writes.passed();
     }
     if (!written.IsEmpty())
-        noteMadeFiles({written}, scenesFiles);
+        appactions::noteMadeFiles({written}, scenesFiles);
     const bool built = reads.passed() && listed;
     jovTools::jovDataHolder::setDataHolderValue("SCENE_LIST_BUILT", built ? "true" : "false", jovString());
     return built ? 0 : 1;

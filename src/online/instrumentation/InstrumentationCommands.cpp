@@ -9,7 +9,6 @@
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/jovCrypto.h"
 #include "jovTools/files/jovFileUtils.h"
-#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -211,9 +210,6 @@ int decompressInstrumentationData(Action *action)
         if (!appactions::pageMayReadFile(action, path) || !appactions::pageMayWrite(action, outputPath))
             continue;
         jovString text;
-        // The plain copy of a file a page could have written is the page's
-        // wherever it lands; of the program's own file, the program's.
-        const bool fromPage = appactions::pageCouldHaveWritten(path);
         appactions::PageReads reads(action);
         const bool read = plainTextOfFile(path, &text);
         if (!reads.passed() || !read)
@@ -224,7 +220,9 @@ int decompressInstrumentationData(Action *action)
             instrumentationLine(jovString("Unable to write text file: ") + outputPath);
             continue;
         }
-        jovTools::pagefiles::noteMadeFile(outputPath, fromPage);
+        // The plain copy of a file a page could have written is the page's
+        // wherever it lands; of the program's own file, the program's.
+        appactions::noteMadeFiles({outputPath}, {path});
         instrumentationLine(jovString("File decompressed: ") + path + "\n\t-> " + outputPath);
         result = 0;
     }
