@@ -17,6 +17,7 @@
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -52,11 +53,13 @@ public:
         mStream.openStream(jovTools::jovOutputStream::APPEND_MODE);
     }
     jovTools::jovOutputStream *stream() { return &mStream; }
-    void store()
+    // `pageText`: the step read what a page could have written, whose names
+    // and text its lines may hold.
+    void store(bool pageText)
     {
         mStream.closeStream();
         if (!mHolder.IsEmpty())
-            jovTools::jovDataHolder::setDataHolderValue(mHolder, mText, jovString());
+            jovTools::jovDataHolder::setValueTakenIn(mHolder, mText, jovString(), pageText);
     }
 
 private:
@@ -111,7 +114,7 @@ int splitContent(Action *action)
         written = splitter.filesWritten();
     }
     appactions::noteMadeFiles(written, sources);
-    log.store();
+    log.store(std::any_of(sources.begin(), sources.end(), &appactions::pageCouldHaveWritten));
     if (!readsPassed || !writesPassed)
         return 1;
     if (!mapsHolder.IsEmpty() && mapsHolder.ToLower() != "null") {
@@ -129,6 +132,7 @@ int copyFile(Action *action)
     const jovString source = stepArg(action, "src");
     const jovString destination = stepArg(action, "dest");
     const jovString name = source.AfterLast('/', false);
+    const jovString folder = source.Left(source.Length() - name.Length());
     // The name is a pattern to the copy: every file it takes is one the page
     // may read, copied to a place where the page may write. The copy reads
     // each again as pages read files, judged on the file it opens, and writes
@@ -136,7 +140,6 @@ int copyFile(Action *action)
     if (action->getOrigin() == ActionOrigin::Page) {
         if (!appactions::pageMayWrite(action, destination + "/" + name))
             return 1;
-        const jovString folder = source.Left(source.Length() - name.Length());
         for (const jovString &file : filesAFolderCopyTakes(folder.IsEmpty() ? jovString(".") : folder, name)) {
             if (!appactions::pageMayReadFile(action, folder + file)
                 || !appactions::pageMayWrite(action, destination + "/" + file))
@@ -152,7 +155,7 @@ int copyFile(Action *action)
         copied = PrepareChapter::copyFile(source, destination, stepFlag(action, "overwrite"), log.stream());
         written = writes.passed();
     }
-    log.store();
+    log.store(appactions::pageCouldHaveWritten(folder.IsEmpty() ? jovString(".") : folder));
     return reads.passed() && written && copied ? 0 : 1;
 }
 
@@ -167,7 +170,7 @@ int copyDir(Action *action)
                                                       stepArg(action, "exclude"), stepFlag(action, "overwritedirs"),
                                                       stepFlag(action, "overwritefiles"), stepFlag(action, "recurse"),
                                                       log.stream());
-    log.store();
+    log.store(appactions::pageCouldHaveWritten(stepArg(action, "src")));
     return copied ? 0 : 1;
 }
 
