@@ -19,6 +19,7 @@
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/events/ActionText.h"
 #include "jovTools/events/Broadcaster.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/base/jovGlobals.h"
@@ -1000,6 +1001,8 @@ bool ActionManager::initLog()
         return false;
     file.write("Action Log\n\n");
     mLogPath = jovString(path);
+    // It holds the text of every action, a page's among them.
+    jovTools::pagefiles::notePageTextFile(mLogPath);
     return true;
 }
 

@@ -209,6 +209,15 @@ bool pageCouldHaveWritten(const jovString &path)
     return jovTools::pagefiles::pageCouldHaveWritten(path, pageWriteRoom());
 }
 
+void noteMadeFiles(const std::vector<jovString> &made, const std::vector<jovString> &sources)
+{
+    if (made.empty())
+        return;
+    const bool fromPage = std::any_of(sources.begin(), sources.end(), &pageCouldHaveWritten);
+    for (const jovString &file : made)
+        jovTools::pagefiles::noteMadeFile(file, fromPage);
+}
+
 jovString labQuestionFile(const jovString &baseDir, const jovString &lab)
 {
     return baseDir + "/labs/" + lab + "/json/modules-" + lab + "-questions.json";
@@ -646,7 +655,11 @@ int actAddLogMessage(Action *action)
         return 1;
     auto *packet = new jovTools::jovDataPacket();
     packet->addData(message, jovTools::jovDataPacket::kDefaultKey);
-    formatter->addData(new jovTools::jovDataFormatter::Row{packet});
+    // A page's line, or one that took in a page's text, is the page's
+    // wherever the log writes it.
+    const bool pageText = action->getOrigin() == ActionOrigin::Page || jovTools::pageaccess::inPageScope()
+                          || jovDataHolder::actionTookInPageText();
+    formatter->addData(new jovTools::jovDataFormatter::Row{packet}, pageText);
     return 0;
 }
 

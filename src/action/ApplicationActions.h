@@ -72,6 +72,12 @@ bool pageMayWrite(Action *action, const jovTools::jovString &path, bool wholeTre
 // installed by download stays the lab's), and the lab question files a
 // page writes through the page bridge (isLabQuestionFile).
 bool pageCouldHaveWritten(const jovTools::jovString &path);
+// The program made each file whole from the sources (a copy, a plain or
+// packed form, a transformation): it is a page's file wherever it lies when
+// a page could have written any of the sources (pageCouldHaveWritten; ask
+// before the making when it changes them), else the program's own again
+// (jovTools::pagefiles::noteMadeFile).
+void noteMadeFiles(const std::vector<jovTools::jovString> &made, const std::vector<jovTools::jovString> &sources);
 // The question file of the installed lab of that name under the base folder
 // ("labs/<lab>/json/modules-<lab>-questions.json"); the page bridge writes it
 // for pages and keeps its backup beside it (the name with ".bak").

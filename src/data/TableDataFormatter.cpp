@@ -9,8 +9,10 @@
 #include "jovTools/files/jovOutputStream.h"
 #include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovTextFile.h"
+#include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "model/core/VisibleModel.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -269,6 +271,17 @@ void TableDataFormatter::writeAsPageIn(const jovTools::pagefiles::WriteRoom &roo
     mPageRoom = std::make_shared<const jovTools::pagefiles::WriteRoom>(room);
 }
 
+bool TableDataFormatter::sourceIsPages(jovTools::jovDataPacketSource *source, bool tookIn)
+{
+    if (mPageRoom || tookIn)
+        return true;
+    const ZylModel::VisibleModel *model = getModel();
+    if (model && model->isFromPage())
+        return true;
+    // The other sources read this formatter's model; a holder is asked.
+    return source->isDataHolder() && jovDataFormatter::sourceIsPages(source, tookIn);
+}
+
 bool TableDataFormatter::writeFormattedData(jovOutputStream *stream, int firstRow)
 {
     if (!stream)
@@ -292,6 +305,12 @@ bool TableDataFormatter::writeFormattedData(jovOutputStream *stream, int firstRo
     } report{pageWrites.get()};
     const bool html = mFormat == kHtmlFormat;
     auto *file = dynamic_cast<jovTools::jovTextFile *>(stream);
+    const QString path = file ? jovTools::jovFileUtils::withoutFileUrl(file->getPath()) : QString();
+    const bool existed = file && QFileInfo::exists(path);
+    // Whose the file is after the write: a page's row makes it the page's;
+    // written whole (or made anew) from the lab's own rows, it is the lab's.
+    const bool pageRows = mPageRoom || holdsPageRows(firstRow);
+    bool whole = false;
     jovString text;
 
     if (html && !file) {
@@ -318,7 +337,7 @@ bool TableDataFormatter::writeFormattedData(jovOutputStream *stream, int firstRo
         if (html && !head) {
             // One table per file: the new rows go before its closing tags.
             stream->closeStream();
-            const HtmlFileState state = dropHtmlFoot(jovTools::jovFileUtils::withoutFileUrl(file->getPath()));
+            const HtmlFileState state = dropHtmlFoot(path);
             if (state == HtmlFileState::Unwritable)
                 return false;
             head = state == HtmlFileState::Missing;
@@ -328,10 +347,18 @@ bool TableDataFormatter::writeFormattedData(jovOutputStream *stream, int firstRo
         if (head)
             text = headText();
         text += rowsText(firstRow) + footText();
+        whole = head || !existed;
     }
     mFirstWritePending = false;
     const bool written = stream->writeString(text);
     stream->closeStream();
+    if (file && !path.isEmpty()) {
+        // Even a write that failed part way may have left a page's rows.
+        if (pageRows)
+            jovTools::pagefiles::notePageTextFile(jovString(path));
+        else if (written && whole)
+            jovTools::pagefiles::forgetPageTextFile(jovString(path));
+    }
     if (!written)
         return false;
 
@@ -343,6 +370,8 @@ bool TableDataFormatter::writeFormattedData(jovOutputStream *stream, int firstRo
 
 void TableDataFormatter::getCurrentDataValues(jovDataPacket &packet)
 {
+    if (holdsPageRows())
+        jovTools::jovDataHolder::notePageTextRead();
     const jovString key(jovDataPacket::kDefaultKey);
     for (Row *row : getRows()) {
         for (size_t k = 0; k < row->size(); ++k) {

@@ -5,6 +5,12 @@
 // table with a head line of labels or as one HTML table. The first write
 // replaces the file; later writes add to it. Configured from an "OutputLog"
 // or "DataFormatter" element.
+//
+// A page's row (a line a page added, or one of a page's text: see
+// jovDataFormatter) makes the file it is written to a page's file, wherever
+// it lies (jovTools::pagefiles::notePageTextFile), and the formatter's packet
+// a page's text to whoever reads it; a file written whole from the lab's own
+// rows is the lab's again.
 
 #include "data/DoStepper.h"
 #include "data/ModelUser.h"
@@ -35,7 +41,9 @@ public:
     explicit TableDataFormatter(jovTools::jovXMLElement *element);
     ~TableDataFormatter() override;
 
-    // The whole table as one packet: each column's values under its label.
+    // The whole table as one packet: each column's values under its label;
+    // with a page's row among them, reading it takes in a page's text
+    // (jovTools::jovDataHolder::notePageTextRead).
     void getCurrentDataValues(jovTools::jovDataPacket &packet) override;
     // Every column label, in order.
     void getSuggestedDataLabels(jovTools::jovDataPacket &packet) override;
@@ -84,6 +92,14 @@ public:
     // page's write in that room (jovTools::pagefiles::WriteScope), whenever
     // and from wherever it is made.
     void writeAsPageIn(const jovTools::pagefiles::WriteRoom &room);
+
+protected:
+    // Every row is the page's when the formatter's model is
+    // (ZylModel::VisibleModel::isFromPage), and every row of a page's
+    // script's log; else a data holder is asked, and the model's own values
+    // (statistics, parameters, traits, the timestep, the run count) are the
+    // lab's.
+    bool sourceIsPages(jovTools::jovDataPacketSource *source, bool tookIn) override;
 
 private:
     jovTools::jovString headText() const;

@@ -7,6 +7,7 @@
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/base/jovGlobals.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/values/jovProperty.h"
 
@@ -623,6 +624,10 @@ TEST(ActionManagerLog, DevelopmentModeWritesOneLinePerPassedAction)
     EXPECT_TRUE(lines[2].endsWith("] action=test*model=m2"));
     EXPECT_TRUE(lines[3].endsWith("] action=unknownname"));
     EXPECT_EQ(lines[4], "");
+    // The texts of a page's actions are logged with the rest: the log is a
+    // page's file.
+    EXPECT_TRUE(jovTools::pagefiles::pageCouldHaveWritten(jovString(dir.path() + "/actions.log"),
+                                                          jovTools::pagefiles::WriteRoom()));
 }
 
 TEST(ActionManagerLog, NoLogOutsideDevelopmentMode)

@@ -1656,11 +1656,29 @@ TEST_F(AppActionTest, WhatEveryWriterMakesOfAPageTextIsThePages)
     const jovString stylesheet("<xsl:stylesheet version='2.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
                                "<xsl:output method='text'/><xsl:template match='/'><xsl:value-of select='$p'/>"
                                "</xsl:template></xsl:stylesheet>");
+    // The lab's output log of the holder AaNote, its file in the lab's
+    // folder; "test" stands for the model's step, where it takes a row.
+    std::unique_ptr<jovTools::jovXMLElement> logElement(jovTools::jovXMLElement::createFromString(
+        (jovString("<OutputLog><Id>AaLogged</Id><OutputFile>") + labDir
+         + "/logged.txt</OutputFile><DataSources><DataHolder><Id>AaNote</Id></DataHolder></DataSources></OutputLog>")
+            .toCString(),
+        false, true));
+    const std::unique_ptr<vornik::TableDataFormatter> log(new vornik::TableDataFormatter(logElement.get()));
+    manager->getPerformerForName("test")->registerHandler("test", [&log](Action *) {
+        log->getDataFromSources();
+        return 0;
+    });
+    const jovString logFile = log->getOutputFileName();
+    const jovString clearLog = jovString("action=deletefile*file=") + logFile;
+    const jovString readLog = jovString("action=textfile*readdh=AaOut*path=") + logFile;
+    const jovString addLine("action=addlogmessage*id=AaLogged*message=$$_AaNote_$$");
+    const jovString writeLog("action=writeoutputlog*id=AaLogged");
     struct Row {
         const char *what;
         std::vector<jovString> writes;
         jovString reads; // the lab's read of what was written; empty: the holder AaOut is only judged
         std::vector<jovString> readsBack = {}; // after a restart, when given
+        int byPage = -1; // the write a page performs itself, with a page's text
     };
     const std::vector<Row> rows = {
         {"setdh", {"action=setdh*dh=AaOut*value=$$_AaNote_$$"}, "$$_AaOut_$$"},
@@ -1694,6 +1712,14 @@ TEST_F(AppActionTest, WhatEveryWriterMakesOfAPageTextIsThePages)
          {writeNote, jovString("action=zip*archive=") + labDir + "/note.zip*target=" + note,
           jovString("action=zip*archive=") + labDir + "/note.zip*extractdir=" + labDir + "/unpacked", readUnpacked},
          "$$_AaOut_$$", {readUnpacked}},
+        // A log line of a page's text, added by the lab or by the page
+        // itself, or taken from a holder the page wrote, in the lab's log
+        // file.
+        {"addlogmessage, written, then readdh", {clearLog, addLine, writeLog, readLog}, "$$_AaOut_$$", {readLog}},
+        {"a page's own addlogmessage, written, then readdh", {clearLog, addLine, writeLog, readLog}, "$$_AaOut_$$",
+         {readLog}, 1},
+        {"a log's row of the holder, written, then readdh", {clearLog, "action=test", writeLog, readLog},
+         "$$_AaOut_$$", {readLog}},
     };
     const jovString planted = jovString("$$_JoinStrings{strings=") + elsewhere + "/moved,dh=DownloadDir}_$$";
     const jovString spaced = jovString("a ") + out + "/ADDED";
@@ -1715,8 +1741,11 @@ TEST_F(AppActionTest, WhatEveryWriterMakesOfAPageTextIsThePages)
                     } else {
                         jovDataHolder::setDataHolderValue("AaNote", value, "");
                     }
-                    for (const jovString &write : row.writes)
-                        EXPECT_EQ(perform(write), 0) << write.toCString();
+                    for (size_t i = 0; i < row.writes.size(); ++i) {
+                        const bool byPage = page && int(i) == row.byPage;
+                        EXPECT_EQ(perform(row.writes[i], byPage ? ActionOrigin::Page : ActionOrigin::Program), 0)
+                            << row.writes[i].toCString();
+                    }
                     const bool expandedByTheLab = holder("DownloadDir") != home;
                     if (restart) {
                         // The next start: what is known of the files comes from the list alone.
@@ -1739,8 +1768,9 @@ TEST_F(AppActionTest, WhatEveryWriterMakesOfAPageTextIsThePages)
                             EXPECT_TRUE(made->writtenByPage());
                         }
                     } else if (value == planted) {
-                        // The lab's own tag expands with the lab's rights.
-                        EXPECT_TRUE(expandedByTheLab);
+                        // The lab's own tag expands with the lab's rights,
+                        // as it is written or as it is read back.
+                        EXPECT_TRUE(expandedByTheLab || holder("DownloadDir") != home);
                     } else {
                         EXPECT_EQ(split, !row.reads.IsEmpty());
                         if (row.reads.IsEmpty()) {

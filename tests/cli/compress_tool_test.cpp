@@ -2,6 +2,7 @@
 
 #include "CliTestSupport.h"
 
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/files/jovCrypto.h"
 
@@ -66,6 +67,29 @@ TEST_F(CompressTool, RoundTripsThroughEveryStorageForm)
     jovString read;
     ASSERT_TRUE(jovTextFile::readTextFromFile(enciphered, &read, jovString("k3y")));
     EXPECT_EQ(read.toByteArray(), kText);
+}
+
+// What the tools make of a file a page could have written is a page's file
+// wherever it is written; of the lab's own file, the lab's.
+TEST_F(CompressTool, WhatIsMadeOfAPagesFileIsThePages)
+{
+    const auto listed = [this](const char *name) {
+        return jovTools::pagefiles::pageCouldHaveWritten(jovString(path(name)), jovTools::pagefiles::WriteRoom());
+    };
+    ASSERT_TRUE(writeFile(path("page.xml"), kText));
+    ASSERT_TRUE(writeFile(path("lab.xml"), kText));
+    jovTools::pagefiles::notePageTextFile(jovString(path("page.xml")));
+    for (const auto &source : {std::make_pair("page", true), std::make_pair("lab", false)}) {
+        SCOPED_TRACE(source.first);
+        const std::string name = source.first;
+        EXPECT_EQ(launch({"compress_file", "-input", str(path(QString::fromStdString(name + ".xml"))), "-o",
+                          str(path("c.xml"))})
+                      .code,
+                  0);
+        EXPECT_EQ(listed("c.xml"), source.second);
+        EXPECT_EQ(launch({"uncompress_file", "-input", str(path("c.xml")), "-o", str(path("u.xml"))}).code, 0);
+        EXPECT_EQ(listed("u.xml"), source.second);
+    }
 }
 
 TEST_F(CompressTool, ReportsTheRunButNeverTheKeys)

@@ -10,7 +10,9 @@
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/packets/jovDataPacket.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovStringOutputStream.h"
+#include "jovTools/values/jovPageAccess.h"
 
 #include "TestSupport.h"
 
@@ -419,6 +421,81 @@ TEST_F(TableFormatterTest, RowLimitAndDisabledFormatter)
     formatter->setEnabled(true);
     formatter->writeFormatterData();
     EXPECT_EQ(fileText(*formatter), QByteArray("Timestep\t\n3\t\n4\t\n"));
+}
+
+// A row is the page's when its data is: a holder a page wrote, any value of
+// a page's model, a row added with no mark. The file such a row is written
+// to is listed as a page's file, and the formatter's packet is a page's text
+// to whoever reads it; a file written anew from the lab's own rows is the
+// lab's again. The marks leave with the rows the limit drops.
+TEST_F(TableFormatterTest, RowsAndWhatIsMadeOfThemAreThePagesWhenTheirDataIs)
+{
+    const auto listed = [](const TableDataFormatter &formatter) {
+        return pagefiles::pageCouldHaveWritten(formatter.getOutputFileName(), pagefiles::WriteRoom());
+    };
+    const struct {
+        const char *what;
+        const char *sources;
+        bool pageModel;
+        bool pageHolder;
+        bool unmarked; // the row is added with no mark, not taken
+        bool page;
+    } cases[] = {
+        {"a holder the page wrote", "<DataHolder><Id>TfNote</Id></DataHolder>", false, true, false, true},
+        {"a holder the lab wrote", "<DataHolder><Id>TfNote</Id></DataHolder>", false, false, false, false},
+        {"the lab's model", "<Timestep/><Stat><StatisticID>Count</StatisticID></Stat>", false, false, false, false},
+        {"a page's model", "<Timestep/><Stat><StatisticID>Count</StatisticID></Stat>", true, false, false, true},
+        {"a page's model, the lab's holder", "<DataHolder><Id>TfNote</Id></DataHolder>", true, false, false, true},
+        {"a row of no mark", "<Timestep/>", false, false, true, true},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        pond->setFromPage(c.pageModel);
+        if (c.pageHolder) {
+            const pageaccess::PageScope page;
+            jovDataHolder::setDataHolderValue("TfNote", "a b", "");
+        } else {
+            jovDataHolder::setDataHolderValue("TfNote", "a b", "");
+        }
+        auto formatter = make(std::string("<DataSources>") + c.sources + "</DataSources>",
+                              ("marks" + std::to_string(n++) + ".txt").c_str());
+        const auto take = [&](int timestep) {
+            if (c.unmarked)
+                formatter->addData(row({{"a b"}}));
+            else
+                step(timestep);
+        };
+        take(1);
+        ASSERT_EQ(formatter->getDataPacketRows(), 1);
+        EXPECT_EQ(formatter->isPageRow(0), c.page);
+        {
+            const jovDataHolder::PageTextWatch watch;
+            jovDataPacket packet;
+            formatter->getCurrentDataValues(packet);
+            EXPECT_EQ(watch.tookIn(), c.page);
+        }
+        take(2);
+        formatter->writeFormatterData();
+        EXPECT_EQ(listed(*formatter), c.page);
+        // Made anew from the lab's own rows, the file is the lab's.
+        pond->setFromPage(false);
+        jovDataHolder::setDataHolderValue("TfNote", "c", "");
+        QFile::remove(formatter->getOutputFileName().toQString());
+        if (!c.unmarked) {
+            step(3);
+            formatter->writeFormatterData();
+            EXPECT_FALSE(listed(*formatter));
+        }
+    }
+
+    // The limit drops the oldest rows with their marks.
+    auto limited = make("<MaxStoredRows>1</MaxStoredRows>", "limited.txt");
+    limited->addData(row({{"page"}}));
+    limited->addData(row({{"lab"}}), false);
+    EXPECT_FALSE(limited->holdsPageRows());
+    limited->addData(row({{"page"}}));
+    EXPECT_TRUE(limited->holdsPageRows());
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "ModelActionTestSupport.h"
 #include "SaveNeighbours.h"
 
+#include "action/ApplicationActions.h"
 #include "jovTools/files/jovPageFiles.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "model/core/EngineRegistration.h"
@@ -377,6 +378,37 @@ TEST_F(FileActions, ModelFilesLoadFromTheLabAndSaveWhereNamed)
     // a cancelled dialog does nothing
     EXPECT_EQ(perform("action=loadmodelxml"), 0);
     EXPECT_EQ(views.asked, (std::vector<std::string>{"|" + lab.toStdString() + "|*.xml|open"}));
+}
+
+// A model and a run saved from a page's model are the page's wherever the
+// lab saves them: the model read back from the lab's folder is the page's
+// again. Saved from the lab's own model, the same files are the lab's.
+TEST_F(FileActions, ModelAndRunFilesSavedFromAPagesModelAreThePagesWhereverTheyLand)
+{
+    const QString save = vornik::VornikApp::getSaveDir().toQString();
+    const QByteArray modelText = "<ZylTumbalModel><ModelName>Mine</ModelName></ZylTumbalModel>";
+    apptest::writeFile(save + "/mine.xml", modelText);
+    apptest::writeFile(lab + "/own.xml", modelText);
+    const struct {
+        const char *what;
+        QString source;
+        bool page;
+    } cases[] = {
+        {"a page's model, saved by the lab", save + "/mine.xml", true},
+        {"the lab's model, saved over it", lab + "/own.xml", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(perform(("action=loadmodelxml*path=" + c.source).toStdString()), 0);
+        model = nullptr; // released by the registry
+        ASSERT_EQ((*app)->getModel("pond")->isFromPage(), c.page);
+        EXPECT_EQ(perform(("action=savemodelxml*path=" + lab + "/copy.xml").toStdString()), 0);
+        EXPECT_EQ(perform("action=savesimfile*savepath=/mylab/runs/copy.sim"), 0);
+        for (const QString &made : {lab + "/copy.xml", lab + "/runs/copy.sim"})
+            EXPECT_EQ(vornik::appactions::pageCouldHaveWritten(jovString(made)), c.page) << made.toStdString();
+        ASSERT_EQ(perform(("action=loadmodelxml*path=" + lab + "/copy.xml").toStdString()), 0);
+        EXPECT_EQ((*app)->getModel("pond")->isFromPage(), c.page);
+    }
 }
 
 } // namespace

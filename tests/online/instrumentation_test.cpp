@@ -8,6 +8,7 @@
 #include "action/Action.h"
 #include "action/ActionManager.h"
 #include "action/ActionOrigin.h"
+#include "action/ApplicationActions.h"
 #include "app/lab/LabHost.h"
 #include "app/lab/LabParts.h"
 #include "app/lab/SceneServices.h"
@@ -520,6 +521,18 @@ TEST_F(InstrumentationTest, DecompressWritesPlainCopiesBesideTheFiles)
     EXPECT_FALSE(QFileInfo::exists(copyFolder + "/call.decomp.xml"));
     EXPECT_EQ(0, performAs(decompressSaved.c_str()));
     EXPECT_EQ(xml.toUtf8(), readFile(copyFolder + "/call.decomp.xml"));
+
+    // The lab's plain copy of a file in the save folder is the page's
+    // wherever it lands; of a file of the lab's own, the lab's again.
+    for (const auto &source : {std::make_pair(saveDir() + "/logs/a.xml", true), std::make_pair(d + "/a.xml", false)}) {
+        SCOPED_TRACE(source.first.toStdString());
+        OutputCapture capture;
+        EXPECT_EQ(0, performAs(("action=decompressinstrumentationdata*file=" + source.first + "*outputdir=" + d)
+                                   .toUtf8()
+                                   .constData()));
+        capture.finish();
+        EXPECT_EQ(vornik::appactions::pageCouldHaveWritten(jovString(d + "/a.decomp.xml")), source.second);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "app/runtime/AppServices.h"
 #include "online/update/ModuleUpdateServices.h"
 #include "online/update/ModuleUpdater.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProperty.h"
@@ -478,6 +479,10 @@ TEST_F(ModuleUpdates, ThePagesUpdateIsAnnouncedAsThePages)
         for (const auto &e : events.entries)
             EXPECT_EQ(e.inPageScope, c.asPage) << e.name;
         EXPECT_FALSE(jovTools::pageaccess::inPageScope());
+        // So is its log, which names what the page asked for.
+        EXPECT_EQ(jovTools::pagefiles::pageCouldHaveWritten(jovString(app->downloads() + "/pond_update.log"),
+                                                            jovTools::pagefiles::WriteRoom()),
+                  c.asPage);
     }
 }
 

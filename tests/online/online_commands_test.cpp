@@ -2,6 +2,7 @@
 // "downloadrackspacecontainer", "clearwebstorage" and "networkcheck".
 #include "StorageTestSupport.h"
 
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovProperty.h"
 #include "online/course/Student.h"
@@ -190,6 +191,31 @@ TEST_F(OnlineCommandsTest, APagesDownloadWritesNoFurtherThanTheSaveFolderWhenIts
                 << readFile(logs + "/dl.log").toStdString();
         }
     }
+}
+
+// What the store holds may be a page's: the lab's fetch of an object is a
+// page's text, and the objects, and the log, a download of the lab's writes
+// outside the save folder are a page's files.
+TEST_F(OnlineCommandsTest, WhatTheLabFetchesFromTheStoreIsThePages)
+{
+    ASSERT_TRUE(cloud->addObjects("kept", QJsonObject{{"a", "a b"}}));
+    ASSERT_EQ(0, perform("action=clouddata*mode=get*container=kept*object=a*encoding=url*dataholder=Fetched"));
+    const jovTools::jovDataHolder *fetched = jovDataHolder::getDataHolder("Fetched", jovString(), false);
+    ASSERT_NE(fetched, nullptr);
+    EXPECT_EQ("a b", holder("Fetched"));
+    EXPECT_TRUE(fetched->writtenByPage());
+
+    QTemporaryDir outside;
+    OutputCapture capture;
+    ASSERT_EQ(0, perform("action=downloadrackspacecontainer*container=kept*dir=" + outside.path().toStdString()
+                         + "*logfile=" + outside.path().toStdString() + "/dl.log"));
+    waitForWorkers();
+    pumpFor(20); // the workers' last lines
+    capture.finish();
+    ASSERT_EQ("a b", readFile(outside.path() + "/kept/a").toStdString());
+    for (const QString &made : {outside.path() + "/kept/a", outside.path() + "/dl.log"})
+        EXPECT_TRUE(jovTools::pagefiles::pageCouldHaveWritten(jovString(made), jovTools::pagefiles::WriteRoom()))
+            << made.toStdString();
 }
 
 TEST_F(OnlineCommandsTest, ClearWebStorage)

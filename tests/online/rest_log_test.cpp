@@ -6,6 +6,7 @@
 
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/files/jovCrypto.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovZipUtils.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovProperty.h"
@@ -111,6 +112,11 @@ TEST_F(SessionLogTest, EntriesAreEncipheredUnderTheSettingsKeyAndReadBackInPlain
               readFile(logs + "/_REST_LOG.xml").toStdString());
     EXPECT_FALSE(QFileInfo::exists(logs + "/_REST_LOG_temp"));
     EXPECT_FALSE(QFileInfo::exists(logs + "/_REST_LOG__TEMP__"));
+    // The entries hold what pages sent the course server: the collected
+    // archive and its plain copy are a page's files wherever they lie.
+    for (const QString &made : {logs + "/_REST_LOG", logs + "/_REST_LOG.xml"})
+        EXPECT_TRUE(jovTools::pagefiles::pageCouldHaveWritten(jovString(made), jovTools::pagefiles::WriteRoom()))
+            << made.toStdString();
 
     // Without a collected archive there is nothing to read.
     Logger elsewhere(jovString(dir.path() + "/other"), "_REST_LOG");

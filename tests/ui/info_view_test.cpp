@@ -115,6 +115,15 @@ TEST_F(InfoViewTemplateTest, ThePreparedCopyGetsAGeneratedIdEverywhereAndEscaped
     EXPECT_EQ(child(third, "ViewId"), idOf(first + 2));
     EXPECT_EQ(child(third, "Inner:Deep"), idOf(first + 2));
     EXPECT_EQ(str(holder.getInfoViewTemplate("T")->getChildValue("ViewId")), "Mine");
+
+    // Filled with a page's value, the copy's page is a page's text.
+    EXPECT_EQ(str(copy->getFirstChild("HtmlSrc")->getAttributeValue("page")), "");
+    {
+        const jovTools::pageaccess::PageScope page;
+        jovTools::jovDataHolder::setDataHolderValue("Note", "a b", "");
+    }
+    std::unique_ptr<jovXMLElement> pages(holder.prepareInfoViewElement("T"));
+    EXPECT_EQ(str(pages->getFirstChild("HtmlSrc")->getAttributeValue("page")), "yes");
 }
 
 // Action text starts only where "action=" starts a word; a value anywhere

@@ -8,6 +8,7 @@
 #include "action/ActionManager.h"
 #include "action/Commands.h"
 #include "app/runtime/ViewToolkitConnection.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/ui/jovNoteView.h"
 #include "jovTools/ui/jovView.h"
 #include "jovTools/ui/jovWidgetToolkit.h"
@@ -211,6 +212,30 @@ TEST(TabCommandsTest, SavedPagesLoadBackThroughTheDialogs)
     EXPECT_EQ(perform("action=loadtabs*tabview=tabs"), 1);
     EXPECT_EQ(prompts.asked.size(), 2u) << "no open dialog";
     EXPECT_EQ(lab.labels(), std::vector<std::string>{"Meadow"});
+}
+
+// An archive holding a page's tab is a page's file wherever the lab saves
+// it; of the lab's own tabs, the lab's again.
+TEST(TabCommandsTest, AnArchiveHoldingAPagesTabIsThePagesWhereverItIsSaved)
+{
+    TabsLab lab;
+    ScriptedPrompts prompts;
+    QTemporaryDir elsewhere;
+    const std::string save = "action=savetabs*tabview=tabs*filename=" + elsewhere.path().toStdString() + "/notes";
+    const auto listed = [&elsewhere] {
+        return jovTools::pagefiles::pageCouldHaveWritten(jovString(elsewhere.path() + "/notes.jovnote"),
+                                                         jovTools::pagefiles::WriteRoom());
+    };
+    perform("action=addtab*tabview=tabs*template=page*label=Pond");
+    EXPECT_EQ(perform(save), 0);
+    EXPECT_FALSE(listed());
+    perform("action=addtab*tabview=tabs*template=page*label=Mine", vornik::ActionOrigin::Page);
+    ASSERT_EQ(lab.labels(), (std::vector<std::string>{"Pond", "Mine"}));
+    EXPECT_EQ(perform(save), 0);
+    EXPECT_TRUE(listed());
+    perform("action=removetab*tabview=tabs*index=2");
+    EXPECT_EQ(perform(save), 0);
+    EXPECT_FALSE(listed());
 }
 
 TEST(TabCommandsTest, AGivenFileNameIsAFileOfTheNoteFolder)

@@ -534,6 +534,12 @@ TEST(ViewActionsTest, ViewsAreCopiedToTheClipboardAndAFileAndPrintedToAPdf)
     EXPECT_EQ(perform("action=printview*view=V"), 0);
     EXPECT_GT(QFileInfo(pdf).size(), 0);
     EXPECT_EQ(perform("action=printview*view=Nobody"), 0);
+
+    // What a view's picture shows is not known: the lab's picture file and
+    // the printed file are a page's files, outside the save folder too.
+    for (const QString &made : {QString::fromStdString(file), pdf})
+        EXPECT_TRUE(jovTools::pagefiles::pageCouldHaveWritten(jovString(made), jovTools::pagefiles::WriteRoom()))
+            << made.toStdString();
 }
 
 } // namespace viewactionstest

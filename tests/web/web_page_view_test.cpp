@@ -4,6 +4,7 @@
 // windows; speech of page texts; copying from a page; the inspector window.
 // The views are shared by the cases: every view costs an engine page.
 #include "WebTestSupport.h"
+#include "action/ApplicationActions.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "app/runtime/QuitReleases.h"
 
@@ -479,6 +480,13 @@ TEST_F(WebPageViewTest, PdfFilesAreA4WithHalfInchMarginsUnlessAsked)
     EXPECT_NEAR(fileCorner.y(), 72, 1);
     ASSERT_NE(HtmlWindow::getHtmlWindow("PrintHtml"), nullptr);
     EXPECT_EQ(perform("action=deletehtmlwindow*viewid=PrintHtml"), 0);
+
+    // What a page shows is the page's: its file is a page's file, also where
+    // the lab saves it outside the save folder.
+    const QString labPdf = env->labPath() + "/printed.pdf";
+    EXPECT_EQ(perform("action=printhtml*view=side*pdfpath=" + labPdf.toStdString()), 0);
+    ASSERT_TRUE(waitFor([&] { return saved.events.size() == 3; }));
+    EXPECT_TRUE(vornik::appactions::pageCouldHaveWritten(jovString(labPdf)));
 }
 
 // The file is written later, when rendered; a page's file stays the page's

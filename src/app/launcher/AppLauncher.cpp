@@ -3,6 +3,7 @@
 #include "action/Action.h"
 #include "action/ActionManager.h"
 #include "action/ActionOrigin.h"
+#include "action/ApplicationActions.h"
 #include "app/launcher/LauncherServices.h"
 #include "app/runtime/VornikApp.h"
 #include "jovTools/events/ActionText.h"
@@ -764,6 +765,7 @@ int AppLauncher::decompressInstrumentationFiles(int &argc, char **argv)
             printError(jovString("Unable to write ") + outputPath);
             continue;
         }
+        appactions::noteMadeFiles({outputPath}, {path});
         ++written;
     }
     if (written == 0 && failed == 0 && skipped == 0) {
@@ -852,6 +854,7 @@ int AppLauncher::compressFile(int &argc, char **argv)
         sMessage = kCompressUsage;
         return 1;
     }
+    appactions::noteMadeFiles({output}, {input});
     return 0;
 }
 

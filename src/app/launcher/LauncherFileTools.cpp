@@ -1,5 +1,6 @@
 #include "app/launcher/LauncherFileTools.h"
 
+#include "action/ApplicationActions.h"
 #include "app/launcher/LauncherServices.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovOutputStream.h"
@@ -427,9 +428,10 @@ bool transformXmlFile(jovOutputStream *stream, const jovString &input, const jov
             arguments << option.toQString();
         if (!lastText.IsEmpty())
             arguments << lastText.toQString();
-        if (!runExternalProgram(javaProgram(), arguments, stream))
+        if (!runExternalProgram(javaProgram(), arguments, stream) || !QFileInfo(output.toQString()).isFile())
             return false;
-        return QFileInfo(output.toQString()).isFile();
+        appactions::noteMadeFiles({output}, {input, stylesheet});
+        return true;
     }
 
     jovString inputPath = input;
@@ -470,6 +472,7 @@ bool transformXmlFile(jovOutputStream *stream, const jovString &input, const jov
         report(stream, QStringLiteral("Unable to write %1").arg(output.toQString()));
         return false;
     }
+    appactions::noteMadeFiles({output}, {input, stylesheet});
     return true;
 }
 

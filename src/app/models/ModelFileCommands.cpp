@@ -8,7 +8,9 @@
 // A model read from where a page writes files is the page's whoever loads it
 // (VisibleModel::isFromPage), and so is one a page loads from anywhere but
 // the running lab's module folders; a model file of those folders is the
-// lab's whoever loads it. A run file carries no rules nor file names.
+// lab's whoever loads it. A run file carries no rules nor file names. A
+// model or run file saved from a page's model is the page's wherever it is
+// saved.
 #include "action/ActionHost.h"
 #include "action/ActionManager.h"
 #include "action/ApplicationActions.h"
@@ -18,6 +20,7 @@
 #include "app/models/ModelCommandViews.h"
 #include "app/runtime/VornikApp.h"
 #include "jovTools/base/jovPrompt.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/spatial/jovXMLSaver.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "model/core/Model.h"
@@ -57,6 +60,14 @@ bool modelFileIsPages(Action *action, const jovString &path)
         return false;
     ActionHost *host = ActionManager::host();
     return !host || !appactions::pathInsideFolders(path, host->getRunningModuleFolders());
+}
+
+// A model or run file saved from a page's model (VisibleModel::isFromPage)
+// is the page's wherever it lands, so that the model read back from it is
+// the page's again; saved from the lab's own model, it is the lab's.
+void noteSavedFile(const jovString &path, const ZylModel::VisibleModel *model)
+{
+    jovTools::pagefiles::noteMadeFile(path, model->isFromPage());
 }
 
 int loadModelXML(Action *action)
@@ -132,8 +143,10 @@ int saveModelXML(Action *action)
     std::unique_ptr<jovTools::jovXMLElement> element(saver ? saver->makeXMLRepresentation() : nullptr);
     // A save that failed (a full disk) leaves the old file and says so.
     appactions::PageWrites writes(action);
-    if (element && element->writeToFile(path, jovString()) && writes.passed())
+    if (element && element->writeToFile(path, jovString()) && writes.passed()) {
+        noteSavedFile(path, model);
         return 0;
+    }
     jovTools::jovPrompt::alert("Error", "The model could not be saved to " + path);
     return 1;
 }
@@ -188,8 +201,10 @@ int saveSimFile(Action *action)
         return 1;
     ZylModel::VisibleSimulationData *data = model->getVisibleSimulationData();
     appactions::PageWrites writes(action);
-    if (data && data->saveSimulationData(path) && writes.passed())
+    if (data && data->saveSimulationData(path) && writes.passed()) {
+        noteSavedFile(path, model);
         return 0;
+    }
     // The file saved before, if any, is as it was.
     jovTools::jovPrompt::alert("Error", "The run could not be saved to " + path);
     return 1;

@@ -12,12 +12,12 @@
 #include "author/questions/QuestionEditor.h"
 #include "author/split/InstructionsSplitter.h"
 #include "jovTools/base/jovGlobals.h"
-#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovStringOutputStream.h"
 #include "jovTools/values/jovDataHolder.h"
 
 #include <QApplication>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -53,11 +53,13 @@ public:
         mStream.openStream(jovTools::jovOutputStream::APPEND_MODE);
     }
     jovTools::jovOutputStream *stream() { return &mStream; }
-    void store()
+    // `pageText`: the step read what a page could have written, whose names
+    // and text its lines may hold.
+    void store(bool pageText)
     {
         mStream.closeStream();
         if (!mHolder.IsEmpty())
-            jovTools::jovDataHolder::setDataHolderValue(mHolder, mText, jovString());
+            jovTools::jovDataHolder::setValueTakenIn(mHolder, mText, jovString(), pageText);
     }
 
 private:
@@ -74,20 +76,6 @@ bool pageMayWriteAll(Action *action, std::initializer_list<jovString> paths)
             return false;
     }
     return true;
-}
-
-// What a step made from the files it read is a page's when a page could
-// have written any of them, else the program's own again
-// (jovTools::pagefiles::noteMadeFile).
-void noteMadeFiles(const std::vector<jovString> &made, const std::vector<jovString> &sources)
-{
-    if (made.empty())
-        return;
-    bool fromPage = false;
-    for (const jovString &source : sources)
-        fromPage = fromPage || appactions::pageCouldHaveWritten(source);
-    for (const jovString &file : made)
-        jovTools::pagefiles::noteMadeFile(file, fromPage);
 }
 
 bool hasWindowSystem()
@@ -125,8 +113,8 @@ int splitContent(Action *action)
         sources = splitter.filesRead();
         written = splitter.filesWritten();
     }
-    noteMadeFiles(written, sources);
-    log.store();
+    appactions::noteMadeFiles(written, sources);
+    log.store(std::any_of(sources.begin(), sources.end(), &appactions::pageCouldHaveWritten));
     if (!readsPassed || !writesPassed)
         return 1;
     if (!mapsHolder.IsEmpty() && mapsHolder.ToLower() != "null") {
@@ -144,6 +132,7 @@ int copyFile(Action *action)
     const jovString source = stepArg(action, "src");
     const jovString destination = stepArg(action, "dest");
     const jovString name = source.AfterLast('/', false);
+    const jovString folder = source.Left(source.Length() - name.Length());
     // The name is a pattern to the copy: every file it takes is one the page
     // may read, copied to a place where the page may write. The copy reads
     // each again as pages read files, judged on the file it opens, and writes
@@ -151,7 +140,6 @@ int copyFile(Action *action)
     if (action->getOrigin() == ActionOrigin::Page) {
         if (!appactions::pageMayWrite(action, destination + "/" + name))
             return 1;
-        const jovString folder = source.Left(source.Length() - name.Length());
         for (const jovString &file : filesAFolderCopyTakes(folder.IsEmpty() ? jovString(".") : folder, name)) {
             if (!appactions::pageMayReadFile(action, folder + file)
                 || !appactions::pageMayWrite(action, destination + "/" + file))
@@ -167,7 +155,7 @@ int copyFile(Action *action)
         copied = PrepareChapter::copyFile(source, destination, stepFlag(action, "overwrite"), log.stream());
         written = writes.passed();
     }
-    log.store();
+    log.store(appactions::pageCouldHaveWritten(folder.IsEmpty() ? jovString(".") : folder));
     return reads.passed() && written && copied ? 0 : 1;
 }
 
@@ -182,7 +170,7 @@ int copyDir(Action *action)
                                                       stepArg(action, "exclude"), stepFlag(action, "overwritedirs"),
                                                       stepFlag(action, "overwritefiles"), stepFlag(action, "recurse"),
                                                       log.stream());
-    log.store();
+    log.store(appactions::pageCouldHaveWritten(stepArg(action, "src")));
     return copied ? 0 : 1;
 }
 
@@ -213,7 +201,7 @@ int mergeTagFilenameMaps(Action *action)
     const bool merged = reads.passed() && written;
     // A map merged from a map a page could have written is the page's.
     if (merged)
-        noteMadeFiles({output}, mapFiles);
+        appactions::noteMadeFiles({output}, mapFiles);
     const jovString holder = stepArg(action, "outputdh");
     if (!holder.IsEmpty()) {
         const jovString message = merged ? jovString("Tag filename map file created at: ")
@@ -239,7 +227,7 @@ int buildSceneList(Action *action)
                  && writes.passed();
     }
     if (!written.IsEmpty())
-        noteMadeFiles({written}, scenesFiles);
+        appactions::noteMadeFiles({written}, scenesFiles);
     const bool built = reads.passed() && listed;
     jovTools::jovDataHolder::setDataHolderValue("SCENE_LIST_BUILT", built ? "true" : "false", jovString());
     return built ? 0 : 1;

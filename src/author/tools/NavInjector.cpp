@@ -1,10 +1,14 @@
 #include "author/tools/NavInjector.h"
 
+#include "action/ApplicationActions.h"
+#include "jovTools/text/jovString.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRegExp>
 
 #include <cstdio>
+#include <vector>
 
 namespace vornik {
 
@@ -46,6 +50,9 @@ QString navBetween(const QString &line, const QString &start, const QString &end
     const int to = line.indexOf(end, begin);
     return to < 0 ? line.mid(begin) : line.mid(begin, to - begin);
 }
+
+// The navigation template, from the module's folder.
+const char *const kTemplatePath = "/../common/templates/SectionNavMenu.html";
 
 bool navRenameOver(const QString &from, const QString &to)
 {
@@ -110,11 +117,19 @@ QString NavInjector::injectNavigationForLab(QString modulePathArg)
     const QDir instructions(modulePath + QStringLiteral("/instructions"));
     const QStringList pages =
         instructions.entryList(QStringList{QStringLiteral("*.html")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    std::vector<jovTools::jovString> injected;
     for (const QString &page : pages) {
         const int section = pageSectionIndexes.value(page, 0);
-        if (section > 0)
-            injectNavHtml(page, section);
+        if (section > 0 && !injectNavHtml(page, section).isEmpty())
+            injected.emplace_back(modulePath + QStringLiteral("/instructions/") + page);
     }
+    // A page holding another's heading, or the list's or the template's
+    // text, is a page's file when a page could have written any of them.
+    std::vector<jovTools::jovString> sources{jovTools::jovString(listPath),
+                                             jovTools::jovString(modulePath + QLatin1String(kTemplatePath))};
+    for (const QString &file : pageFiles)
+        sources.emplace_back(modulePath + QStringLiteral("/instructions/") + file);
+    appactions::noteMadeFiles(injected, sources);
 
     navPrint(QStringLiteral("done\n"));
     return QString();
@@ -162,7 +177,7 @@ QString NavInjector::findHeading(const QString &pagePath) const
 
 QString NavInjector::scanTemplate()
 {
-    const QString templatePath = modulePath + QStringLiteral("/../common/templates/SectionNavMenu.html");
+    const QString templatePath = modulePath + QLatin1String(kTemplatePath);
     QStringList lines;
     if (!navReadLines(templatePath, lines)) {
         const QString message = QStringLiteral("Unable able to open navigation template: %1").arg(templatePath);

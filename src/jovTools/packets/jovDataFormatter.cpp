@@ -82,28 +82,51 @@ void jovDataFormatter::getDataFromSources()
         return;
     auto *row = new Row();
     row->reserve(mSources.size());
+    bool pageText = false;
     for (size_t i = 0; i < mSources.size(); ++i) {
         jovDataPacket packet;
-        if (jovDataPacketSource *source = getDataSource(i))
+        if (jovDataPacketSource *source = getDataSource(i)) {
+            const jovDataHolder::PageTextWatch watch;
             source->getCurrentDataValues(packet);
+            pageText = sourceIsPages(source, watch.tookIn()) || pageText;
+        }
         row->push_back(new jovDataPacket(packet));
     }
-    addData(row);
+    addData(row, pageText);
 }
 
-void jovDataFormatter::addData(Row *row)
+bool jovDataFormatter::sourceIsPages(jovDataPacketSource *source, bool tookIn)
+{
+    if (tookIn)
+        return true;
+    auto *holder = source->isDataHolder() ? dynamic_cast<jovDataHolder *>(source) : nullptr;
+    return !holder || holder->writtenByPage();
+}
+
+void jovDataFormatter::addData(Row *row, bool pageText)
 {
     if (!row)
         return;
     mRows.push_back(row);
+    mPageRows.push_back(pageText);
     if (mMaxStoredRows < 1)
         return;
     while (static_cast<int>(mRows.size()) > mMaxStoredRows) {
         deleteRow(mRows.front());
         mRows.erase(mRows.begin());
+        mPageRows.erase(mPageRows.begin());
         if (mLastWrittenRow >= 0)
             --mLastWrittenRow;
     }
+}
+
+bool jovDataFormatter::holdsPageRows(int firstRow) const
+{
+    for (size_t r = static_cast<size_t>(std::max(firstRow, 0)); r < mPageRows.size(); ++r) {
+        if (mPageRows[r])
+            return true;
+    }
+    return false;
 }
 
 void jovDataFormatter::writeFormatterData()
@@ -122,6 +145,7 @@ void jovDataFormatter::clearFormatterData(bool dataOnly)
     for (Row *row : mRows)
         deleteRow(row);
     mRows.clear();
+    mPageRows.clear();
     mLastWrittenRow = -1;
     if (dataOnly)
         return;

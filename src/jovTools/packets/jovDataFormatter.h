@@ -4,6 +4,12 @@
 // written to each output stream through the subclass, which chooses the
 // layout, and then announces "SDF_DATA_FORMATTED_EVENT". Formatters are
 // found by id in a process-wide registry.
+//
+// Each row knows whether it is a page's: a row that took in a page's text
+// (a data holder a page wrote, a value read from where pages write files) is
+// the page's, and so is a row added with no known mark. Whatever is made of
+// the rows (the files a subclass writes, the formatter's own packet) carries
+// that mark.
 
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/packets/jovDataPacketSource.h"
@@ -48,13 +54,20 @@ public:
     size_t getDataSourceCount() const { return mSources.size(); }
     void addOutputStream(jovOutputStream *stream, bool owned);
 
-    // Takes one row from the sources (nothing when disabled).
+    // Takes one row from the sources (nothing when disabled); it is the
+    // page's when any source's packet is (sourceIsPages).
     void getDataFromSources();
     // Appends a row, taking it and its packets over; the oldest rows fall
     // out beyond the maximum. Disabled formatters still accept rows.
-    void addData(Row *row);
+    // `pageText`: the row holds a page's text; a row whose adder does not
+    // say is counted as a page's.
+    void addData(Row *row, bool pageText = true);
     int getDataPacketRows() const { return static_cast<int>(mRows.size()); }
     const std::vector<Row *> &getRows() const { return mRows; }
+    // Whether the row at the index is a page's (false out of range).
+    bool isPageRow(size_t index) const { return index < mPageRows.size() && mPageRows[index]; }
+    // Whether any row from firstRow on is a page's.
+    bool holdsPageRows(int firstRow = 0) const;
 
     // Hands the rows not yet written to every stream, then broadcasts
     // "SDF_DATA_FORMATTED_EVENT" (nothing at all when disabled).
@@ -88,6 +101,13 @@ public:
     const std::vector<std::pair<jovDataPacketSource *, bool>> &getDataSources() const { return mSources; }
     const std::vector<std::pair<jovOutputStream *, bool>> &getOutputStreams() const { return mStreams; }
 
+protected:
+    // Whether the packet the source just gave (`tookIn`: reading it took in
+    // a page's text) is a page's. Here: a data holder is asked whether a
+    // page wrote it; of any other source nothing is known, so it is the
+    // page's. A subclass that knows its sources answers for them.
+    virtual bool sourceIsPages(jovDataPacketSource *source, bool tookIn);
+
 private:
     static std::map<jovString, jovDataFormatter *> &formatterMap();
 
@@ -96,6 +116,8 @@ private:
     std::vector<std::pair<jovString, jovString>> mHolderNames;
     std::vector<std::pair<jovOutputStream *, bool>> mStreams;
     std::vector<Row *> mRows;
+    // Per row: whether it is a page's.
+    std::vector<bool> mPageRows;
     int mMaxStoredRows = -1;
     int mLastWrittenRow = -1;
     jovString mFormatterId;

@@ -13,6 +13,7 @@
 #include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovSaveFile.h"
 #include "jovTools/ui/jovGraphicsTool.h"
+#include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -278,10 +279,45 @@ void deleteArchivePictures(std::map<jovString, QImage *> &pictures)
 // ---------------------------------------------------------------------------
 // writing
 
+namespace {
+
+// Whether the view, or a view in it, is known to hold a page's text: made
+// from outside (a page's tab, a tab archive's page), or a holder a page
+// wrote (a note, a text field).
+bool holdsPageText(const jovViewable *viewable)
+{
+    if (viewable->isFromOutside())
+        return true;
+    const auto *holder = dynamic_cast<const jovDataHolder *>(viewable);
+    if (holder && holder->writtenByPage())
+        return true;
+    for (const jovViewable *child : viewable->getViewableChildren()) {
+        if (holdsPageText(child))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool jovTabView::saveTabs(const jovString &path)
 {
     if (mPages.empty() || path.IsEmpty())
         return false;
+    // The archive is a page's file when a page saves it, when the saving
+    // took in a page's text, or when a page is known to have filled any of
+    // what it holds; else it is the lab's.
+    bool pageText = pageaccess::inPageScope() || jovDataHolder::actionTookInPageText();
+    for (size_t i = 0; i < mPages.size() && !pageText; ++i)
+        pageText = holdsPageText(mPages[i]);
+    if (!writeTabArchive(path))
+        return false;
+    pagefiles::noteMadeFile(path, pageText);
+    return true;
+}
+
+bool jovTabView::writeTabArchive(const jovString &path)
+{
 
     auto root = std::make_unique<jovXMLElement>(jovString("TabViews"));
     root->addElement(new jovXMLElement(jovString("ActiveTab"), jovString::stringFromInt(mActiveIndex)));

@@ -89,6 +89,9 @@ public:
     // and the pictures they show as "images/<name>.jpg", into an archive at
     // the path; true when it was written. Whatever is at the path is
     // replaced only by a complete archive; a folder there is never replaced.
+    // The archive is a page's file (pagefiles::noteMadeFile) when a page
+    // saves it, the saving took in a page's text, or any page or view it
+    // holds came from outside or holds a page's text; else the lab's.
     bool saveTabs(const jovString &path);
     // Replaces the pages with those of the archive at the path and shows its
     // active tab; true when it was read. An archive that cannot be read, or
@@ -119,6 +122,7 @@ public:
     static int sButtonId;
 
 private:
+    bool writeTabArchive(const jovString &path);
     void readTabSettings(jovXMLElement *element);
     void makeAddButton(jovXMLElement *element);
     int tabIndexOf(const jovViewable *button) const;

@@ -1,6 +1,7 @@
 #include "jovTools/ui/jovView.h"
 
 #include "jovTools/base/jovPrompt.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/spatial/jovRegion.h"
 #include "jovTools/ui/jovBackgroundRenderer.h"
 #include "jovTools/ui/jovGraphicsTool.h"
@@ -765,6 +766,10 @@ void jovView::finishPrinting(QPrinter *printer)
     painter.drawPixmap(0, 0, *pixmap);
     painter.end();
     delete pixmap;
+    // Printed to a file: what the picture shows is not known, so the file is
+    // a page's, as a view's copied picture is.
+    if (!printer->outputFileName().isEmpty())
+        pagefiles::notePageTextFile(jovString(printer->outputFileName()));
 }
 
 // ---------------------------------------------------------------------------

@@ -122,8 +122,13 @@ bool writeWholeFile(const QString &path, const QByteArray &bytes, QString *madeF
     bool written = file.write(bytes) == bytes.size();
     file.close();
     written = written && file.error() == QFileDevice::NoError;
-    if (written && replaceWith(partial, path))
+    if (written && replaceWith(partial, path)) {
+        // A container's objects, and their names, are whatever was stored
+        // there (a page's puts, its web storage among them): a page's file
+        // wherever it is written.
+        jovTools::pagefiles::notePageTextFile(jovString(path));
         return true;
+    }
     jovTools::pagefiles::removePath(partial, false);
     return false;
 }

@@ -18,6 +18,8 @@
 #include "online/net/jovNetworkUtils.h"
 #include "jovTools/values/jovProgramKeys.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 #include <vector>
 
@@ -73,8 +75,9 @@ int cloudData(Action *action)
     } else if (mode == "get") {
         jovString data;
         status = task.getObject(container, object, data, encoding);
+        // What the store holds may be a page's (its puts, its web storage).
         if (jovTools::httpSuccess(status))
-            jovTools::jovDataHolder::setDataHolderValue(holder, data, jovString());
+            jovTools::jovDataHolder::setPageTextValue(holder, data, jovString());
     } else if (mode == "delete") {
         status = task.deleteObject(container, object);
     } else if (mode == "delete_prefix") {
@@ -151,6 +154,10 @@ int downloadRackspaceContainer(Action *action)
                         + "\n");
     stream->writeString(jovString::stringFromInt(count) + " container objects found.  Downloading ...\n");
     stream->closeStream();
+    // The log names the container's objects: a page's file (a page's own
+    // log lies where pages write).
+    if (!logFile.IsEmpty() && !page && QFileInfo::exists(logFile.toQString()))
+        jovTools::pagefiles::notePageTextFile(logFile);
 
     auto *worker = new RackspaceWorker();
     // The stream stays with the download until its last worker has ended.

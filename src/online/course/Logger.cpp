@@ -3,6 +3,7 @@
 #include "app/runtime/VornikApp.h"
 #include "jovTools/files/jovCrypto.h"
 #include "jovTools/files/jovFileUtils.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/files/jovZipUtils.h"
 #include "online/course/CourseSecrets.h"
@@ -141,6 +142,11 @@ bool Logger::collectLogs(const QDateTime &since, int count)
 
     const bool zipped = jovTools::jovZipUtils::zip(getArchivePath(), temp, true);
     jovFileUtils::remove(temp);
+    // The entries hold what pages sent the course server and what it
+    // answered them, among the program's own calls: the archive is a page's
+    // file wherever the logs lie, and so is its plain copy (decryptLog).
+    if (zipped)
+        jovTools::pagefiles::notePageTextFile(getArchivePath());
     return zipped;
 }
 
@@ -178,6 +184,7 @@ bool Logger::decryptLog()
     output.write("</LogEntries>\n");
     output.close();
     jovFileUtils::remove(temp);
+    jovTools::pagefiles::notePageTextFile(archive + ".xml");
     return true;
 }
 

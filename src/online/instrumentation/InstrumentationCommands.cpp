@@ -220,6 +220,9 @@ int decompressInstrumentationData(Action *action)
             instrumentationLine(jovString("Unable to write text file: ") + outputPath);
             continue;
         }
+        // The plain copy of a file a page could have written is the page's
+        // wherever it lands; of the program's own file, the program's.
+        appactions::noteMadeFiles({outputPath}, {path});
         instrumentationLine(jovString("File decompressed: ") + path + "\n\t-> " + outputPath);
         result = 0;
     }

@@ -2,6 +2,7 @@
 
 #include "app/runtime/VornikApp.h"
 #include "online/net/jovNetworkUtils.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/files/jovFileUtils.h"
@@ -238,6 +239,12 @@ ModuleUpdater::ModuleUpdater(const jovString &module)
         mLogPath = folder + "/" + module + "_update.log";
         QFile::remove(mLogPath.toQString());
         log(jovString("UTC timestamp: ") + jovTools::jovTimestamp::currentTimestamp(true).text + "\n\n");
+        // The log of a page's update names what the page asked for; the
+        // lab's, made anew, is the lab's.
+        if (mForPage)
+            jovTools::pagefiles::notePageTextFile(mLogPath);
+        else
+            jovTools::pagefiles::forgetPageTextFile(mLogPath);
     }
 }
 

@@ -525,9 +525,13 @@ int copyView(Action *action)
             const QString path = QString::fromUtf8(file.toCString(), file.Length());
             QByteArray bytes;
             QBuffer buffer(&bytes);
+            // What the picture shows (a page, a page's text in a view) is
+            // not known: its file is a page's wherever it lies, as the
+            // picture on the clipboard is.
             if (buffer.open(QIODevice::WriteOnly)
-                && clipboard->image().save(&buffer, QFileInfo(path).suffix().toLatin1().constData()))
-                jovTools::pagefiles::writeFile(path, bytes);
+                && clipboard->image().save(&buffer, QFileInfo(path).suffix().toLatin1().constData())
+                && jovTools::pagefiles::writeFile(path, bytes))
+                jovTools::pagefiles::notePageTextFile(file);
         }
         if (!writes.passed())
             return 1;

@@ -9,6 +9,7 @@
 #include "jovTools/events/ActionText.h"
 #include "jovTools/events/ActorConfig.h"
 #include "jovTools/files/jovFileUtils.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/values/jovDataHolder.h"
@@ -132,7 +133,14 @@ void HtmlView::configureWithXML(jovXMLElement *element)
     } else if (jovXMLElement *source = element->getFirstChild("HtmlSrc")) {
         jovString path = LabHost::get()->getCurrentLabPath() + "/html/infoview.html";
         jovString text = source->getValue(false);
-        jovTools::jovTextFile::writeTextToFile(path, text);
+        // A page's view, or a source marked as a page's text (an info view
+        // filled with a page's values), writes a page's file; the lab's own
+        // source, the lab's.
+        const bool pageText = isFromOutside() || source->getAttributeValue("page") == "yes"
+                              || jovTools::pageaccess::inPageScope()
+                              || jovTools::jovDataHolder::actionTookInPageText();
+        if (jovTools::jovTextFile::writeTextToFile(path, text))
+            jovTools::pagefiles::noteMadeFile(path, pageText);
         goToHtmlPage("infoview.html", jovString(), "html", true);
     }
 }

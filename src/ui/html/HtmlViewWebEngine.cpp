@@ -293,7 +293,12 @@ void HtmlViewWebEngine::doPrint()
         delete printer;
         return;
     }
-    target->print(printer, [printer](bool) { delete printer; });
+    // A page printed to a file is a page's file.
+    target->print(printer, [printer](bool printed) {
+        if (printed && !printer->outputFileName().isEmpty())
+            jovTools::pagefiles::notePageTextFile(jovTools::jovString(printer->outputFileName()));
+        delete printer;
+    });
 }
 
 bool HtmlViewWebEngine::saveToPdf(jovString path, float margin)
@@ -327,6 +332,8 @@ bool HtmlViewWebEngine::saveToPdf(jovString path, float margin)
                 if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size() || !out.commit())
                     return;
             }
+            // What a page shows is the page's, whoever prints it.
+            jovTools::pagefiles::notePageTextFile(jovTools::jovString(file));
             const qint64 written = QDateTime::currentMSecsSinceEpoch();
             ListenerEventArgs args;
             args["Path"] = jovString(file);

@@ -1,5 +1,6 @@
 #include "ui/shell/InfoView.h"
 
+#include "action/ApplicationActions.h"
 #include "app/lab/LabHost.h"
 #include "jovTools/events/ActionText.h"
 #include "jovTools/files/jovTextFile.h"
@@ -218,6 +219,10 @@ jovXMLElement *InfoViewParent::prepareInfoViewElement(const jovString &templateI
     }
     const jovString id = jovString("GEN_INFO_VIEW_ID_") + jovString::stringFromInt(++sInfoViewCounter);
 
+    // The page made of a page's file, or of a page's values, is a page's
+    // text: its source carries the mark (HtmlView writes its file).
+    const jovTools::jovDataHolder::PageTextWatch pageValues;
+    bool pageFile = false;
     if (!copy->getFirstChild("HtmlSrc")) {
         if (jovXMLElement *file = copy->getFirstChild("HtmlSrcFile")) {
             jovString path = LabHost::get()->getCurrentLabPath() + "/" + file->getValue(false);
@@ -226,6 +231,7 @@ jovXMLElement *InfoViewParent::prepareInfoViewElement(const jovString &templateI
                 auto *source = new jovXMLElement(jovString("HtmlSrc"));
                 setRawValue(source, text);
                 copy->addElement(source);
+                pageFile = appactions::pageCouldHaveWritten(path);
             }
         }
     }
@@ -241,6 +247,9 @@ jovXMLElement *InfoViewParent::prepareInfoViewElement(const jovString &templateI
     }
     // Added after the pass: the generated id holds "INFO_VIEW_ID" itself.
     copy->addElement(new jovXMLElement(jovString("ViewId"), id));
+    jovXMLElement *source = copy->getFirstChild("HtmlSrc");
+    if (source && (pageFile || pageValues.tookIn()))
+        source->setAttributeValue("page", "yes");
     return copy;
 }
 

@@ -629,8 +629,12 @@ TEST_F(CourseBuildSteps, SplitPagesAndSceneListsOfAPagesSourceAreThePages)
                     const QString pages = module() + "/pages" + QString::number(n++);
                     const QString input = QDir(module()).relativeFilePath(source.folder) + "/instructions";
                     ASSERT_EQ(run("action=splitcontent*modulepath=" + module() + "*inputfile=" + input
-                                  + "*splitdir=" + QDir(module()).relativeFilePath(pages)),
+                                  + "*splitdir=" + QDir(module()).relativeFilePath(pages) + "*outputdh=AaSplitLog"),
                               0);
+                    // Its log names what the source holds.
+                    const jovDataHolder *log = jovDataHolder::getDataHolder("AaSplitLog", jovString(), false);
+                    ASSERT_NE(log, nullptr);
+                    EXPECT_EQ(log->writtenByPage(), source.page);
                     made = QStringList{module() + "/file_list.xml",
                                        module() + "/html_page_actions.xml",
                                        module() + "/tag-filename_map-instructions.xml",

@@ -7,6 +7,7 @@
 #include "app/functions/DataHolderFunctionEvaluator.h"
 #include "jovTools/events/ActorConfig.h"
 #include "jovTools/events/Broadcaster.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovTextFile.h"
 #include "ui/html/HtmlPanes.h"
 #include "ui/html/HtmlQtBridge.h"
@@ -364,6 +365,18 @@ TEST_F(PageViewTest, InterfaceElementsConfigureStartPagesInlineHtmlAndZoom)
     QFile file(written);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("<p>Grown</p>"));
+
+    // The lab's own source writes the lab's file; a source marked as a
+    // page's text (an info view filled with a page's values), a page's.
+    const auto listed = [&written] {
+        return jovTools::pagefiles::pageCouldHaveWritten(jovString(written), jovTools::pagefiles::WriteRoom());
+    };
+    EXPECT_FALSE(listed());
+    auto marked = xml("<HtmlView><ViewId>info2</ViewId><HtmlSrc page=\"yes\">a b</HtmlSrc></HtmlView>");
+    std::unique_ptr<HtmlView> pages(HtmlView::create(nullptr, nullptr, marked.get()));
+    EXPECT_TRUE(listed());
+    std::unique_ptr<HtmlView> again(HtmlView::create(nullptr, nullptr, inline_.get()));
+    EXPECT_FALSE(listed());
 }
 
 // A start page's name is the lab's text: its tags expand as the lab's and
