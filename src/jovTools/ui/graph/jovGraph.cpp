@@ -15,6 +15,7 @@
 #include "jovTools/ui/graph/jovVectorFieldRenderer.h"
 #include "jovTools/ui/jovClipboard.h"
 #include "jovTools/ui/jovElementReading.h"
+#include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>
@@ -600,6 +601,20 @@ void jovGraph::draw()
         if (renderer->getSecondDraw() && renderer->isEnabled())
             renderer->secondDraw();
     }
+    if (!mPlotNote.IsEmpty()) {
+        const jovRect plot = getPlotRect();
+        const jovColor grey(0.35f, 0.35f, 0.35f, 1.0f);
+        getDrawTool()->drawText(mPlotNote, jovPosition(plot.minPoint.x + 4.0f, plot.minPoint.y + 2.0f), "small",
+                                jovAlignLeft, jovAlignTop, false, &grey);
+    }
+}
+
+void jovGraph::setPlotNote(const jovString &note)
+{
+    if (note == mPlotNote)
+        return;
+    mPlotNote = note;
+    updateViewable();
 }
 
 void jovGraph::setClickPoint(jovPosition point)

@@ -191,8 +191,13 @@ public:
 
     // ---- drawing ----
 
-    // The view's drawing, then the second drawing of each renderer that asks.
+    // The view's drawing, then the second drawing of each renderer that asks,
+    // then the plot note.
     void draw() override;
+    // A short note drawn small and grey in the plot's top left corner (empty:
+    // none); a repaint is scheduled.
+    void setPlotNote(const jovString &note);
+    jovString getPlotNote() const { return mPlotNote; }
 
     // ---- the click point and the mouse ----
 
@@ -274,6 +279,7 @@ private:
     float mNearestClickDistance = 10000000.0f;
     jovRect mConfiguredBounds;
     std::unique_ptr<jovPosition> mClickPoint;
+    jovString mPlotNote;
 };
 
 } // namespace jovTools
