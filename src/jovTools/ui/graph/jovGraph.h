@@ -194,8 +194,9 @@ public:
     // The view's drawing, then the second drawing of each renderer that asks,
     // then the plot note.
     void draw() override;
-    // A short note drawn small and grey in the plot's top left corner (empty:
-    // none); a repaint is scheduled.
+    // A short note drawn small and grey in the plot's top left corner, broken
+    // into lines at its blanks to keep within the plot (empty: none); a
+    // repaint is scheduled.
     void setPlotNote(const jovString &note);
     jovString getPlotNote() const { return mPlotNote; }
 
@@ -255,6 +256,8 @@ public:
 private:
     // The renderer of a known type; null for the types left to subclasses.
     jovGraphRenderer *makeRendererForType(const jovString &type, jovXMLElement *element);
+    // The plot note, in as many lines as the plot's width needs.
+    void drawPlotNote();
     std::unique_ptr<jovXMLElement> mXmlCopy;
     jovBorders mBorders;
     jovPosition mDisplayScale{-1.0f, -1.0f};
