@@ -72,8 +72,7 @@ void Graph::listen(ListenerEvent event, void *source)
         // The curves start again from the opened run's day (their renderers
         // cleared them): a run file holds the run's state, not its earlier
         // days. The note is made with the first point after the opening.
-        for (jovGraphRenderer *renderer : getGraphRenderers())
-            mRunOpened = mRunOpened || dynamic_cast<jovTools::jovScatterGraphRenderer *>(renderer) != nullptr;
+        mRunOpened = mCurvesClearOnLoad;
         jovGraph::listen(event, source);
         return;
     }
@@ -149,6 +148,7 @@ jovGraphRenderer *Graph::createRenderer(jovString type, jovXMLElement *element)
             const jovString modelId = getModelId();
             for (const char *event : kScatterEvents)
                 Listener::registerListener(event, listener, modelId);
+            mCurvesClearOnLoad = true;
         }
     }
     return renderer;

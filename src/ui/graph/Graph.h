@@ -67,6 +67,8 @@ public:
 private:
     bool modelIsStepping() const;
 
+    // A renderer of the graph clears its curve when a run is opened.
+    bool mCurvesClearOnLoad = false;
     // A run was opened and the curves wait for its first point.
     bool mRunOpened = false;
 };
