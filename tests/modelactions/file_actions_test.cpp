@@ -134,6 +134,28 @@ TEST_F(FileActions, RunFilesLoadAndSaveBesideTheLab)
     EXPECT_EQ(alerts().back(), "Error: The run could not be saved to " + (lab + "/runs/third").toStdString());
 }
 
+// The dialogs of the run and model files start where the student's files
+// are: the save folder, then the folder of the file chosen last; a model
+// file to open is looked for in the lab's folder.
+TEST_F(FileActions, FileDialogsStartInTheSaveFolderThenWhereTheLastFileWasChosen)
+{
+    const std::string save = str(vornik::VornikApp::getSaveDir());
+    ASSERT_FALSE(save.empty());
+    EXPECT_EQ(perform("action=loadsimfile"), 1) << "cancelled";
+    views.chosenFile = jovString(lab + "/runs/week1.sim");
+    EXPECT_EQ(perform("action=savesimfile"), 0);
+    EXPECT_EQ(model->run.savedTo, std::vector<std::string>{(lab + "/runs/week1.sim").toStdString()});
+    views.chosenFile = jovString();
+    EXPECT_EQ(perform("action=loadsimfile"), 1);
+    EXPECT_EQ(perform("action=savemodelxml"), 0);
+    EXPECT_EQ(perform("action=loadmodelxml"), 0);
+    const std::string runs = (lab + "/runs").toStdString();
+    EXPECT_EQ(views.asked, (std::vector<std::string>{
+                               "Select sim data file|" + save + "||open", "Specify save file|" + save + "||save",
+                               "Select sim data file|" + runs + "||open", "|" + runs + "|*.xml|save",
+                               "|" + lab.toStdString() + "|*.xml|open"}));
+}
+
 TEST_F(FileActions, PagesReadInsideTheLabAndSaveFoldersAndWriteInTheSaveFolderOnly)
 {
     const vornik::ActionOrigin page = vornik::ActionOrigin::Page;

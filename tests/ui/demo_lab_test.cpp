@@ -11,6 +11,7 @@
 #include "app/lab/LabLoading.h"
 #include "app/lab/Scene.h"
 #include "app/models/ModelCommands.h"
+#include "data/DataCommands.h"
 #include "app/runtime/ApplicationCommands.h"
 #include "app/runtime/ViewToolkitConnection.h"
 #include "app/runtime/VornikApp.h"
@@ -40,6 +41,11 @@
 #include "ui/controls/ActionSlider.h"
 #include "ui/controls/ActionTextEdits.h"
 #include "ui/controls/LabLabels.h"
+#include "ui/graph/Graph.h"
+#include "ui/graph/LabGraphConnection.h"
+#include "jovTools/stat/jovFloatData.h"
+#include "jovTools/stat/jovFloatDataSet.h"
+#include "jovTools/ui/graph/jovScatterGraphRenderer.h"
 #include "ui/shell/InterfacePanel.h"
 #include "ui/access/AccessMenuController.h"
 #include "ui/access/AccessMenuItem.h"
@@ -152,12 +158,14 @@ protected:
         // As the program's entry installs the parts.
         vornik::registerApplicationCommands();
         vornik::registerModelCommands();
+        vornik::registerDataCommands();
         vornik::installLabLoading();
         vornik::installViewToolkit();
         vornik::installDrawToolParts();
         vornik::installLabDrawTool();
         vornik::installLandscapeView();
         vornik::installInfoWindows();
+        vornik::installLabGraphs();
         jovTools::jovGraphicsTool::setLabPathFunction([] { return vornik::LabHost::get()->getCurrentLabPath(); });
         scope = std::make_unique<LabWindowScope>();
         hadGui = jovGlobals::gHasGui;
@@ -179,6 +187,7 @@ protected:
         scope.reset();
         vornik::InfoWindow::deleteAllInfoWindows();
         vornik::uninstallInfoWindows();
+        vornik::uninstallLabGraphs();
         vornik::uninstallLandscapeView();
         vornik::setLabDrawingToolSource({});
         jovTools::jovMouse::setPositionSource(nullptr);
@@ -825,6 +834,71 @@ TEST_F(DemoLabTest, GrowingLongEnoughCoversThePondAndCrowdingSlowsTheGrowth)
     EXPECT_GT(fastest, 100) << "while there is room, many fronds bud each week";
     for (size_t week = weekly.size() - 4; week < weekly.size(); ++week)
         EXPECT_LT(std::abs(weekly[week]), fastest / 5) << "week " << week + 1 << " of a crowded pond";
+}
+
+// A run file holds the pond's state on its day, not the days before it: once
+// a saved run is opened the population graph's curves start at its day, and
+// the graph says so in its plot until the pond is reset.
+TEST_F(DemoLabTest, AnOpenedRunsGraphStartsAtItsDayAndSaysSo)
+{
+    ZylModel::VisibleModel *pond = app->getModel("pond");
+    auto *graph = dynamic_cast<vornik::Graph *>(jovViewable::getViewableForId("PopulationGraph"));
+    ASSERT_NE(pond, nullptr);
+    ASSERT_NE(graph, nullptr);
+    auto *counts = dynamic_cast<jovTools::jovScatterGraphRenderer *>(graph->getRendererById("DuckweedCount"));
+    ASSERT_NE(counts, nullptr);
+    const auto days = [&] {
+        jovTools::jovFloatDataSet *set = counts->getDataSet(0, false);
+        jovTools::jovFloatData *xs = set ? set->getFloatVector(0, false) : nullptr;
+        return xs ? xs->getDataValues() : std::vector<float>();
+    };
+    const auto perform = [](const std::string &action) {
+        return vornik::ActionManager::PerformAction(jovString(action.c_str()), nullptr, false,
+                                                    vornik::ActionOrigin::Program);
+    };
+    const auto stepDays = [&](int count) {
+        const int start = settledTimestep(*app, pond);
+        EXPECT_EQ(perform("action=runsimulation*model=pond*mode=step*stepcount=" + std::to_string(count)), 0);
+        EXPECT_TRUE(demoPumpUntil([&] { return deliveredTimestep(*app, pond) >= start + count; }));
+        demoPumpUntil([] { return false; }, 100);
+    };
+    // The note's ink: what the plot's top left corner shows besides the curves.
+    const auto noteInk = [&] {
+        const QImage image = graph->grab().toImage();
+        const jovTools::jovRect plot = graph->getPlotRect();
+        const QRect corner(int(plot.minPoint.x) + 3, int(plot.minPoint.y) + 1, 150, 12);
+        int ink = 0;
+        for (int y = corner.top(); y <= corner.bottom(); ++y)
+            for (int x = corner.left(); x <= corner.right(); ++x)
+                ink += qGray(image.pixel(x, y)) < 160 ? 1 : 0;
+        return ink;
+    };
+
+    ASSERT_EQ(perform("action=runsimulation*model=pond*mode=reset"), 0);
+    ASSERT_EQ(settledTimestep(*app, pond), 0);
+    stepDays(7);
+    EXPECT_EQ(days(), (std::vector<float>{0, 1, 2, 3, 4, 5, 6, 7}));
+    EXPECT_EQ(str(graph->getPlotNote()), "");
+    const int before = noteInk();
+    ASSERT_EQ(perform("action=savesimfile*model=pond*savepath=/duckweed_pond/week1.sim"), 0);
+    ASSERT_EQ(perform("action=runsimulation*model=pond*mode=reset"), 0);
+    ASSERT_EQ(settledTimestep(*app, pond), 0);
+
+    ASSERT_EQ(perform("action=loadsimfile*model=pond*simfile=" + str(baseDir) + "/labs/duckweed_pond/week1.sim"), 0);
+    demoPumpUntil([] { return false; }, 100);
+    EXPECT_EQ(pond->getGlobalTimestep(), 7);
+    EXPECT_EQ(days(), std::vector<float>{7}) << "the run file holds day 7 alone";
+    EXPECT_EQ(str(graph->getPlotNote()), "Run opened at day 7: a run file keeps no earlier days");
+    EXPECT_GT(noteInk(), before + 20) << "the note is drawn in the plot";
+    stepDays(3);
+    EXPECT_EQ(days(), (std::vector<float>{7, 8, 9, 10}));
+    EXPECT_FALSE(graph->getPlotNote().IsEmpty()) << "the curve still starts at the opened day";
+
+    ASSERT_EQ(perform("action=runsimulation*model=pond*mode=reset"), 0);
+    ASSERT_EQ(settledTimestep(*app, pond), 0);
+    demoPumpUntil([] { return false; }, 100);
+    EXPECT_EQ(days(), std::vector<float>{0});
+    EXPECT_EQ(str(graph->getPlotNote()), "");
 }
 
 // The buttons that change the pond's values move the controls that show

@@ -182,6 +182,40 @@ TEST_F(MenuTest, ItemActionsNameTheirItem)
                                                 " in menu item \"Other > Shrink\""}));
 }
 
+// A name shows as written: an "&" in it marks no shortcut letter. Its item
+// keeps the name for its actions, the messages naming it, enabling it by
+// name and the access menu.
+TEST_F(MenuTest, AnAmpersandInANameShowsAsWritten)
+{
+    std::vector<std::string> done;
+    jovViewable::services().performAction = [&done](const jovString &action, vornik::ActionQueueKey *,
+                                                    const jovString &place) {
+        done.push_back(str(action) + str(place));
+        return 0;
+    };
+    EXPECT_TRUE(load("<CustomMenu><Name>Pond &amp; snails</Name>"
+                     "<MenuItem><Name>Grow a week (&amp; text)</Name><Action>grow</Action></MenuItem>"
+                     "<MenuItem><Name>&amp;&amp;</Name><Action>both</Action></MenuItem></CustomMenu>"));
+    MainFrame *frame = MainFrame::getMainFrame();
+    QMenu *menu = frame->getMenu("Pond & snails");
+    ASSERT_NE(menu, nullptr);
+    // The toolkit's titles double each "&"; what it shows reads the name.
+    EXPECT_EQ(menuTitles(frame), std::vector<std::string>{"Pond && snails"});
+    EXPECT_EQ(menu->menuAction()->iconText().toStdString(), "Pond & snails");
+    ASSERT_EQ(itemTexts(menu), (std::vector<std::string>{"Grow a week (&& text)", "&&&&"}));
+    EXPECT_EQ(menu->actions()[0]->iconText().toStdString(), "Grow a week (& text)");
+    EXPECT_EQ(menu->actions()[1]->iconText().toStdString(), "&&");
+    EXPECT_EQ(mirrorText(mirror.get()), "Main Menu[Pond & snails[Grow a week (& text)[=grow],&&[=both]]]");
+
+    menu->actions()[0]->trigger();
+    menu->actions()[1]->trigger();
+    EXPECT_EQ(done, (std::vector<std::string>{"grow in menu item \"Pond & snails > Grow a week (& text)\"",
+                                              "both in menu item \"Pond & snails > &&\""}));
+    EXPECT_TRUE(frame->enableMenuItem("Pond & snails", "Grow a week (& text)", false));
+    EXPECT_FALSE(menu->actions()[0]->isEnabled());
+    EXPECT_TRUE(menu->actions()[1]->isEnabled());
+}
+
 TEST_F(MenuTest, TheLabLoadFallsBackToTheDefaultMenus)
 {
     struct Case

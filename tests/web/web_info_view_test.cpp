@@ -14,6 +14,11 @@
 #include "ui/shell/InfoViewParent.h"
 #include "ui/shell/InterfacePanel.h"
 
+#include "AuthoringGuide.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QMouseEvent>
 #include <QPointer>
 
 using jovTools::jovPosition;
@@ -181,9 +186,13 @@ TEST_F(WebInfoViewTest, TheCreateInfoViewActionMakesABubbleOverTheParent)
 }
 
 // A site's name a page chose, put into the bubble's action text after an
-// entity or a bracket, arrives whole when the bubble's page performs it.
+// entity or a bracket, arrives whole when the bubble's page performs it, by
+// a link or through the page bridge of the shared scripts.
 TEST_F(WebInfoViewTest, APagesValueInTheBubblesActionArrivesWhole)
 {
+    QFile bridgeScript(QStringLiteral(VORNIK_SOURCE_DIR "/labs/sharedassets/js/clientBridge.js"));
+    ASSERT_TRUE(bridgeScript.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(writeFile(env->base + "/labs/sharedassets/js/clientBridge.js", bridgeScript.readAll()));
     const char *const name = "Pond*dh=Hijacked*value=1";
     {
         const jovTools::pageaccess::PageScope page;
@@ -191,15 +200,19 @@ TEST_F(WebInfoViewTest, APagesValueInTheBubblesActionArrivesWhole)
     }
     std::unique_ptr<jovTools::jovXMLElement> templates(jovTools::jovXMLElement::createFromString(
         "<Panel><InfoViewTemplate><TemplateId>Pick</TemplateId><ScreenRect><MinX>0</MinX><MinY>0</MinY>"
-        "<Width>100</Width><Height>50</Height></ScreenRect><HtmlSrc><![CDATA[<html><body>"
+        "<Width>100</Width><Height>50</Height></ScreenRect><HtmlSrc><![CDATA[<html><head>"
+        "<script src='qrc:///qtwebchannel/qwebchannel.js'></script>"
+        "<script src='../../sharedassets/js/clientBridge.js'></script></head><body>"
         "<script>function go(a) { location.href = 'vornik?' + a; }</script>"
         "<p id='entity' onclick=\"go(&quot;action=setdh*dh=Picked*value=$$_SiteName_$$&quot;)\">e</p>"
         "<p id='bracket' onclick=\"var t = document.getElementById('t').textContent; go(t.slice(1, -1))\">b</p>"
         "<span id='t'>(action=setdh*dh=Picked*value=$$_SiteName_$$)</span>"
+        "<p id='bridge' onclick=\"vornik.clientBridge.send(&quot;post&quot;, &quot;/performaction&quot;, "
+        "{action: &quot;action=setdh*dh=Picked*value=$$_SiteName_$$&quot;})\">s</p>"
         "</body></html>]]></HtmlSrc></InfoViewTemplate></Panel>",
         false, false));
     panel->InfoViewParent::configureWithXML(templates.get());
-    for (const char *id : {"entity", "bracket"}) {
+    for (const char *id : {"entity", "bracket", "bridge"}) {
         SCOPED_TRACE(id);
         jovTools::jovDataHolder::setDataHolderValue("Picked", "", "");
         InfoView *view = create("Pick", jovPosition(200, 150));
@@ -213,6 +226,67 @@ TEST_F(WebInfoViewTest, APagesValueInTheBubblesActionArrivesWhole)
         InfoView::clearInfoViews(panel.get());
         deferredDeletes();
     }
+}
+
+// The guide's snail bubble, copied as written into a window: its page fits
+// its size with the longest positions, and a click on its link, as the
+// student's mouse gives it (to whatever lies topmost there), remembers the
+// spot.
+TEST_F(WebInfoViewTest, TheGuidesSnailBubbleFitsAndItsLinkRemembersTheSpot)
+{
+    std::string example;
+    for (const std::string &block :
+         testsupport::fencedBlocks(testsupport::authoringGuideLines(), QStringLiteral("xml"))) {
+        if (block.find("<InfoViewTemplate>") != std::string::npos)
+            example = block;
+    }
+    ASSERT_FALSE(example.empty()) << "docs/authoring.md has no info view template example";
+    std::unique_ptr<jovTools::jovXMLElement> landscape(
+        jovTools::jovXMLElement::createFromString(jovString(example.c_str()), false, false));
+    ASSERT_TRUE(landscape);
+
+    // The window's main panel, which a bubble's cover would lie over.
+    std::unique_ptr<jovTools::jovXMLElement> element(jovTools::jovXMLElement::createFromString(
+        "<InterfacePanel><ViewId>MainPanel</ViewId></InterfacePanel>", false, false));
+    vornik::InterfacePanel window(nullptr, vornik::DrawTool::getDrawTool(), element.get());
+    window.resize(520, 520);
+    window.show();
+    window.InfoViewParent::configureWithXML(landscape.get());
+    jovTools::jovDataHolder::setDataHolderValue("MouseDownModelX", "253.125", "");
+    jovTools::jovDataHolder::setDataHolderValue("MouseDownModelY", "498.047", "");
+    jovTools::jovDataHolder::setDataHolderValue("SnailSpot", "", "");
+    InfoView *view = window.createInfoView(&window, jovPosition(260, 300), "Snail");
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(waitFor([&] {
+        return runScript(view->page(), "var a = document.querySelector('a'); a && a.offsetWidth > 0 ? 'yes' : 'no'")
+               == "yes";
+    }));
+    EXPECT_EQ(runScript(view->page(), "document.body.textContent.indexOf('A snail at 253.125, 498.047') >= 0"),
+              "true");
+    const QString fits = runScript(view->page(), "var e = document.documentElement; (e.scrollWidth <= "
+                                                 "window.innerWidth && e.scrollHeight <= window.innerHeight) + ': ' + "
+                                                 "e.scrollWidth + 'x' + e.scrollHeight + ' in ' + window.innerWidth + "
+                                                 "'x' + window.innerHeight");
+    EXPECT_TRUE(fits.startsWith("true")) << "a scroll bar: " << fits.toStdString();
+
+    const QStringList centre =
+        runScript(view->page(), "var r = document.querySelector('a').getBoundingClientRect(); "
+                                "Math.round(r.left + r.width / 2) + ',' + Math.round(r.top + r.height / 2)")
+            .split(',');
+    ASSERT_EQ(centre.size(), 2);
+    const QPoint inWindow = view->mapTo(&window, QPoint(centre[0].toInt(), centre[1].toInt()));
+    QWidget *target = window.childAt(inWindow);
+    ASSERT_NE(target, nullptr);
+    const QPoint local = target->mapFrom(&window, inWindow);
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, local, target->mapToGlobal(local), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    }
+    EXPECT_TRUE(waitFor([] { return str(jovTools::jovDataHolder::getDataHolderValue("SnailSpot", "")) != ""; }, 5000));
+    EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("SnailSpot", "")), "253.125,498.047");
+    InfoView::clearInfoViews(&window);
+    deferredDeletes();
 }
 
 } // namespace

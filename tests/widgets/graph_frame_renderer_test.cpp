@@ -240,6 +240,86 @@ TEST_F(FrameRenderers, AxisLabelsAndTitleSitInTheBorders)
     EXPECT_GT(yLabel.height(), yLabel.width());
 }
 
+// An axis title is drawn clear of its axis's tick values, which grow wider as
+// the axis grows ("3000" beside "Individuals"); it keeps to the view.
+TEST_F(FrameRenderers, AxisTitlesKeepClearOfTheTickValues)
+{
+    struct Case
+    {
+        const char *what;
+        std::string borders;
+        float maxY;
+        std::string label;
+    };
+    const std::string wide = "<PlotBorders><Left>65</Left><Right>15</Right><Top>30</Top><Bottom>50</Bottom>"
+                             "</PlotBorders>";
+    const Case cases[] = {
+        {"a y title beside values of four figures", wide, 3000,
+         "<AxisLabel.Axis>y</AxisLabel.Axis><AxisLabel.Text>Individuals</AxisLabel.Text>"
+         "<AxisLabel.Position>0.8</AxisLabel.Position>"},
+        {"a y title with no room to move", "<PlotBorders><Left>40</Left><Bottom>50</Bottom></PlotBorders>", 30000,
+         "<AxisLabel.Axis>y</AxisLabel.Axis><AxisLabel.Text>Individuals</AxisLabel.Text>"},
+        {"an x title close under the values", wide, 300,
+         "<AxisLabel.Text>Day</AxisLabel.Text><AxisLabel.Position>0.4</AxisLabel.Position>"},
+    };
+    // "50" stands right under the middle of the x axis.
+    const std::string ticks = "<XTicksRenderer><Type>tickmarks</Type><Ticks.Axis>x</Ticks.Axis><Ticks.MajorNumber>5"
+                              "</Ticks.MajorNumber></XTicksRenderer>"
+                              "<YTicksRenderer><Type>tickmarks</Type><Ticks.Axis>y</Ticks.Axis><Ticks.MajorNumber>4"
+                              "</Ticks.MajorNumber></YTicksRenderer>";
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string graphKeys = plotBounds(0, 100, 0, c.maxY) + c.borders;
+        auto withTitle = makeGraph(&tool, graphKeys + ticks + "<LabelRenderer><Type>axislabel</Type>" + c.label + "</LabelRenderer>",
+                                   360, 255);
+        auto without = makeGraph(&tool, graphKeys + ticks, 360, 255);
+        const QImage drawn = paintGraph(*withTitle);
+        const QImage values = paintGraph(*without);
+        // The title's ink is what the title adds; none of it lies within two
+        // pixels of a tick value or a tick.
+        QRect title;
+        int touching = 0;
+        for (int y = 0; y < drawn.height(); ++y) {
+            for (int x = 0; x < drawn.width(); ++x) {
+                if (drawn.pixel(x, y) == values.pixel(x, y))
+                    continue;
+                title |= QRect(x, y, 1, 1);
+                for (int dy = -2; dy <= 2; ++dy)
+                    for (int dx = -2; dx <= 2; ++dx)
+                        touching += graphicstest::inked(values, x + dx, y + dy) ? 1 : 0;
+            }
+        }
+        ASSERT_FALSE(title.isEmpty());
+        const bool roomy = c.borders == wide;
+        if (roomy) {
+            EXPECT_EQ(touching, 0) << "title ink " << title.x() << "," << title.y() << " " << title.width() << "x"
+                                   << title.height();
+        }
+        // Whole in the view, and where there is no room, at its edge.
+        EXPECT_GE(title.left(), 0);
+        EXPECT_LT(title.bottom(), 255);
+        if (!roomy) {
+            EXPECT_LE(title.left(), 5);
+        }
+        auto *label = first<jovAxisLabelRenderer>(*withTitle);
+        const jovPosition drawnAt = label->getDrawnTextPosition();
+        if (label->isXAxis()) {
+            EXPECT_GE(drawnAt.y, label->getTextPosition().y) << "it moves away from the plot";
+        } else {
+            EXPECT_LE(drawnAt.x, label->getTextPosition().x) << "it moves away from the plot";
+        }
+    }
+
+    // With nothing in its way it stands where its position puts it.
+    auto alone = graphWith("<LabelRenderer><Type>axislabel</Type><AxisLabel.Axis>y</AxisLabel.Axis>"
+                           "<AxisLabel.Text>Fronds</AxisLabel.Text></LabelRenderer>"
+                           "<YTicksRenderer><Type>tickmarks</Type><Ticks.Axis>y</Ticks.Axis></YTicksRenderer>",
+                           0, 10, 0, 10, "<PlotBorders><Left>60</Left></PlotBorders>");
+    auto *label = first<jovAxisLabelRenderer>(*alone);
+    EXPECT_FLOAT_EQ(label->getDrawnTextPosition().x, label->getTextPosition().x);
+    EXPECT_FLOAT_EQ(label->getDrawnTextPosition().y, label->getTextPosition().y);
+}
+
 TEST_F(FrameRenderers, TickMarksAreEvenlySpacedWithTheirValues)
 {
     // Defaults: two major ticks at the ends, two significant figures.

@@ -318,6 +318,29 @@ TEST_F(GraphView, PlaybackTicksPlayDataAndStopWithoutIt)
     EXPECT_EQ(played->getPlaybackStep(), 5);
 }
 
+// A plot note is drawn in the plot's top left corner and keeps within the
+// plot: a long one is broken into lines at its blanks.
+TEST_F(GraphView, APlotNoteKeepsWithinThePlot)
+{
+    auto graph = makeGraph(&tool, plotBounds(0, 10, 0, 10), 160, 160);
+    const QImage blank = paintGraph(*graph);
+    graph->setPlotNote("Run opened at day 35: a run file keeps no earlier days");
+    const QImage noted = paintGraph(*graph);
+    QRect ink;
+    for (int y = 0; y < noted.height(); ++y)
+        for (int x = 0; x < noted.width(); ++x)
+            if (noted.pixel(x, y) != blank.pixel(x, y))
+                ink |= QRect(x, y, 1, 1);
+    // The plot runs from 10 to 150 on both axes.
+    ASSERT_FALSE(ink.isEmpty());
+    EXPECT_GE(ink.left(), 10);
+    EXPECT_LT(ink.right(), 150) << "within the plot's width";
+    EXPECT_GE(ink.top(), 10);
+    EXPECT_GT(ink.height(), 20) << "in more than one line";
+    graph->setPlotNote("");
+    EXPECT_EQ(paintGraph(*graph), blank);
+}
+
 TEST_F(GraphView, DraggingSetsTheClickPointInsideThePlotAndClearingTellsSubscribers)
 {
     auto graph = makeGraph(&tool, plotBounds(0, 10, 0, 10) + "<ARenderer><Type>scatter</Type></ARenderer>");

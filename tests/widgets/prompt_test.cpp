@@ -19,6 +19,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QTemporaryFile>
 
 #include <cstdio>
@@ -81,6 +83,7 @@ public:
         jovMessageBoxPrompt::setDialogRunner(nullptr);
         jovMessageBoxPrompt::setFileDialogRunner(nullptr);
         jovPrompt::setSink(nullptr);
+        jovPrompt::setFileDialogFolder(jovString());
     }
     DialogScope(const DialogScope &) = delete;
     DialogScope &operator=(const DialogScope &) = delete;
@@ -445,6 +448,53 @@ TEST(PromptTest, FileDialogsFollowTheKindOfChoice)
     EXPECT_EQ(answerHolder(), "/t/a b.txt,/t/c.txt");
     chosen = QStringList();
     EXPECT_EQ(jovPrompt::askForFile(true, "Choose", "/start", "*.txt", false, false), "");
+}
+
+// A file dialog given no folder, or a relative one, starts where the
+// student's files are (the folder of the file chosen last, else the folder
+// the program set), never in the program's working folder.
+TEST(PromptTest, FileDialogsStartInTheFolderSetOrTheOneChosenLast)
+{
+    DialogScope dialogs(nullptr);
+    QTemporaryDir root;
+    const QString save = root.path() + "/save";
+    const QString runs = root.path() + "/runs";
+    ASSERT_TRUE(QDir().mkpath(save + "/notes") && QDir().mkpath(runs));
+    QString startedIn;
+    QStringList chosen;
+    jovMessageBoxPrompt::setFileDialogRunner([&](jovMessageBoxPrompt::FileDialog, const QString &,
+                                                 const QString &folder, const QString &, QFileDialog::Options) {
+        startedIn = folder;
+        return chosen;
+    });
+    jovPrompt::setFileDialogFolder(jovString(save));
+    struct Case
+    {
+        QStringList chosenBefore; // what the dialog before this one answered
+        const char *given;
+        QString start;
+    };
+    const Case cases[] = {
+        {{}, "", save},
+        {{}, "counts.txt", save + "/counts.txt"},
+        {{}, "/elsewhere", "/elsewhere"},
+        {{runs + "/week1.sim"}, "", runs},
+        {{}, "", runs},
+        {{save + "/notes"}, "", save + "/notes"},
+        {{runs + "/a.sim", save + "/b.sim"}, "counts.txt", runs + "/counts.txt"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.given) + " after " + c.chosenBefore.join(",").toStdString());
+        chosen = c.chosenBefore;
+        jovPrompt::askForFile(false, "Choose", "", "", false, true);
+        chosen.clear();
+        jovPrompt::askForFile(true, "Choose", c.given, "", false, false);
+        EXPECT_EQ(startedIn, c.start);
+    }
+    EXPECT_EQ(jovPrompt::fileDialogFolder(), jovString(runs));
+    jovPrompt::setFileDialogFolder(jovString());
+    EXPECT_EQ(jovPrompt::fileDialogFolder(), jovString());
+    EXPECT_EQ(jovPrompt::fileDialogFolder("counts.txt"), jovString("counts.txt"));
 }
 
 TEST(ClipboardTest, CommandsGoToTheFocusWidgetByItsKind)

@@ -39,6 +39,18 @@ jovString labPath()
     return VornikApp::app ? VornikApp::app->getCurrentLabPath() : jovString();
 }
 
+// A file chosen in a dialog that shows the message and starts in the folder,
+// else where the student's files are (the folder of the file chosen last,
+// else the save folder); empty when cancelled.
+jovString askForFile(const jovString &message, const jovString &filter, bool save,
+                     const jovString &folder = jovString())
+{
+    const jovString path = ModelCommandViews::instance()->askForFile(
+        message, jovTools::jovPrompt::fileDialogFolder(folder), filter, save);
+    jovTools::jovPrompt::noteChosenFile(path);
+    return path;
+}
+
 // Whether a page may name the path: one it reads as pages read files, one it
 // writes as pages write files. Any other origin may name any path.
 bool pathAllowed(Action *action, const jovString &path, bool writes = false)
@@ -75,9 +87,8 @@ int loadModelXML(Action *action)
     const jovString message = arg(action, "message");
     jovString path = arg(action, "path");
     const jovString lab = labPath();
-    ModelCommandViews *views = ModelCommandViews::instance();
     if (path.IsEmpty())
-        path = views->askForFile(message, lab, "*.xml", false);
+        path = askForFile(message, "*.xml", false, lab);
     else if (path.GetChar(0) != '/' && path.Find(':') < 0)
         path = lab + "/" + path;
     ZylModel::VisibleModel *model = modelFor(action);
@@ -129,9 +140,8 @@ int saveModelXML(Action *action)
 {
     const jovString message = arg(action, "message");
     jovString path = arg(action, "path");
-    const jovString base = VornikApp::getBaseDir();
     if (path.IsEmpty())
-        path = ModelCommandViews::instance()->askForFile(message, base, "*.xml", true);
+        path = askForFile(message, "*.xml", true);
     ZylModel::VisibleModel *model = modelFor(action);
     if (!model)
         return 1;
@@ -154,9 +164,8 @@ int saveModelXML(Action *action)
 int loadSimFile(Action *action)
 {
     jovString path = arg(action, "simfile");
-    const jovString base = VornikApp::getBaseDir();
     if (path.IsEmpty())
-        path = ModelCommandViews::instance()->askForFile("Select sim data file", base, jovString(), false);
+        path = askForFile("Select sim data file", jovString(), false);
     ZylModel::VisibleModel *model = modelFor(action);
     if (!model || path.IsEmpty())
         return 1;
@@ -187,14 +196,13 @@ int loadSimFile(Action *action)
 
 int saveSimFile(Action *action)
 {
-    const jovString base = VornikApp::getBaseDir();
     const jovString savePath = arg(action, "savepath");
     ZylModel::VisibleModel *model = modelFor(action);
     jovString path;
     if (!savePath.IsEmpty())
         path = labPath().BeforeLast('/', true) + savePath;
     else
-        path = ModelCommandViews::instance()->askForFile("Specify save file", base, jovString(), true);
+        path = askForFile("Specify save file", jovString(), true);
     if (!model || path.IsEmpty())
         return 1;
     if (!pathAllowed(action, path, true))

@@ -411,6 +411,8 @@ void VornikApp::initAppDirectories()
     jovFileUtils::createDir(mSaveDir);
 
     setFolderHolder("DownloadDir", mSaveDir);
+    // File dialogs start where the student's files are, not in the base folder.
+    jovTools::jovPrompt::setFileDialogFolder(mSaveDir);
 }
 
 void VornikApp::initNetworkProxy()

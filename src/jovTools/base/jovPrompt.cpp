@@ -7,6 +7,9 @@
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProgramKeys.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 #include <cstdio>
 
 namespace jovTools {
@@ -31,6 +34,19 @@ void recordAnswer(const jovString &answer, bool pageText = false)
 jovString expand(const jovString &text)
 {
     return jovDataHolder::replaceDataTagsWithData(text);
+}
+
+// The folder set for file dialogs, and the one of the file chosen last.
+jovString &setFolder()
+{
+    static jovString folder;
+    return folder;
+}
+
+jovString &chosenFolder()
+{
+    static jovString folder;
+    return folder;
 }
 
 } // namespace
@@ -133,12 +149,42 @@ jovString jovPrompt::askForFile(bool save, const jovString &titleIn, const jovSt
     recordAnswer(jovString());
     // Without a window there is nothing to choose with: the answer is empty.
     jovString path;
-    if (!sSink || !sSink->askForFile(save, title, startFolder, filter, foldersOnly, several, &path))
+    if (!sSink || !sSink->askForFile(save, title, fileDialogFolder(startFolder), filter, foldersOnly, several, &path))
         path = jovString();
     if (save)
         path = completeSaveExtension(path, filter);
+    noteChosenFile(path);
     recordAnswer(path);
     return path;
+}
+
+jovString jovPrompt::fileDialogFolder(const jovString &given)
+{
+    const jovString place = chosenFolder().IsEmpty() ? setFolder() : chosenFolder();
+    if (given.IsEmpty())
+        return place;
+    if (place.IsEmpty() || !QDir::isRelativePath(given.toQString()))
+        return given;
+    return jovString(QDir(place.toQString()).filePath(given.toQString()));
+}
+
+void jovPrompt::setFileDialogFolder(const jovString &folder)
+{
+    setFolder() = folder;
+    chosenFolder() = jovString();
+}
+
+void jovPrompt::noteChosenFile(const jovString &path)
+{
+    QString first = path.toQString();
+    // Several paths come joined by ",": the first counts, unless the whole
+    // text is one path (a name may hold a comma).
+    if (!QFileInfo::exists(first) && !QFileInfo(first).absoluteDir().exists())
+        first = first.section(QLatin1Char(','), 0, 0);
+    if (first.isEmpty())
+        return;
+    const QFileInfo chosen(first);
+    chosenFolder() = jovString(chosen.isDir() ? chosen.absoluteFilePath() : chosen.absolutePath());
 }
 
 jovString jovPrompt::completeSaveExtension(const jovString &path, const jovString &filter)

@@ -107,9 +107,24 @@ public:
                                   QWidget *parent = nullptr, bool givenByPage = false);
     // Asks for a file (or folder) to open or save; the path, several paths
     // joined by ",", or empty when cancelled or without a window. A chosen
-    // save path gets the filter's extension when it lacks it. Records the answer.
+    // save path gets the filter's extension when it lacks it. Records the
+    // answer. The dialog starts in fileDialogFolder(startFolder).
     static jovString askForFile(bool save, const jovString &title, const jovString &startFolder,
                                 const jovString &filter, bool foldersOnly, bool several);
+
+    // Where a file dialog starts, never in the program's working folder: the
+    // given folder (or file) when it is a whole path; a relative one inside
+    // the folder of the file chosen last in a file dialog, else inside the
+    // folder set below; none given, that folder itself. Empty when none is
+    // given and neither is known.
+    static jovString fileDialogFolder(const jovString &given = jovString());
+    // The folder file dialogs start in before any file is chosen (the
+    // program sets the user's save folder); forgets the file chosen last.
+    static void setFileDialogFolder(const jovString &folder);
+    // Remembers where the path chosen in a file dialog lies (a chosen folder
+    // is the place itself); of several paths joined by ",", the first. An
+    // empty path changes nothing.
+    static void noteChosenFile(const jovString &path);
 
     // The save path with the filter's extension (the text after its last ".")
     // appended with a dot, unless the path already ends with it; unchanged

@@ -61,8 +61,10 @@ void promptAccessibly(Action *action, const jovString &mode, const jovString &op
         jovString start = arg(action, "startdir");
         if (start.IsEmpty())
             start = defaultText;
-        AccessMenuController::PromptForFile(title, mode == "savepath", start, arg(action, "dirsonly").ToBool(nullptr),
-                                            jovString());
+        // The spoken browser starts where the file dialog would.
+        jovPrompt::noteChosenFile(AccessMenuController::PromptForFile(
+            title, mode == "savepath", jovPrompt::fileDialogFolder(start), arg(action, "dirsonly").ToBool(nullptr),
+            jovString()));
     } else if (mode == "alert") {
         accessibleAlert(text);
     }

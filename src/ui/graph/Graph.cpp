@@ -26,7 +26,7 @@ namespace vornik {
 namespace {
 
 const char *const kGraphEvents[] = {"IndividualEvent", "ModelEvent", "SimulationReset", "SimulationStarted",
-                                    "SimulationStopped"};
+                                    "SimulationStopped", "SimulationLoaded"};
 const char *const kScatterEvents[] = {"SimulationLoaded", "SimulationStarted", "SimulationStopped"};
 
 } // namespace
@@ -66,6 +66,14 @@ void Graph::listen(ListenerEvent event, void *source)
     if (event.isEvent("SimulationReset")) {
         jovGraph::listen(event, source);
         performAction(ActionText("resetgraph").arg("graph", getViewId()));
+        return;
+    }
+    if (event.isEvent("SimulationLoaded")) {
+        // The curves start again from the opened run's day (their renderers
+        // cleared them): a run file holds the run's state, not its earlier
+        // days. The note is made with the first point after the opening.
+        mRunOpened = mCurvesClearOnLoad;
+        jovGraph::listen(event, source);
         return;
     }
     if (event.isEvent("clickpointcleared")) {
@@ -140,6 +148,7 @@ jovGraphRenderer *Graph::createRenderer(jovString type, jovXMLElement *element)
             const jovString modelId = getModelId();
             for (const char *event : kScatterEvents)
                 Listener::registerListener(event, listener, modelId);
+            mCurvesClearOnLoad = true;
         }
     }
     return renderer;
@@ -174,6 +183,8 @@ void Graph::resetGraph()
     if (modelIsStepping())
         return;
     resetBounds();
+    mRunOpened = false;
+    setPlotNote(jovString());
     for (jovGraphRenderer *renderer : std::vector<jovGraphRenderer *>(getGraphRenderers())) {
         if (!renderer->getIgnoreGraphReset())
             renderer->onReset();
@@ -192,7 +203,14 @@ void Graph::updateDoStepper()
     ZylModel::VisibleModel *model = getDoStepperModel();
     if (!model || model->isProcessingStep())
         return;
-    onStep(model->getGlobalTimestep());
+    const int day = model->getGlobalTimestep();
+    onStep(day);
+    if (mRunOpened) {
+        mRunOpened = false;
+        setPlotNote(day > 0 ? jovString("Run opened at day ") + jovString::stringFromInt(day)
+                                  + ": a run file keeps no earlier days"
+                            : jovString());
+    }
 }
 
 void Graph::redrawDoStepper()

@@ -3,10 +3,11 @@
 // a point from its model after every finished step (it is a do-stepper),
 // clears itself when the model is reset (through the action "resetgraph", so
 // the reset waits until the model is idle), lends the model's statistics to
-// its statistic renderers, lays out child views declared inside it, and
-// makes the lab's renderers and the toolkit's renderers chosen by element
-// name. A press in the plot sets the click point at once. Main thread only;
-// the graph never reads its model while the model processes a step.
+// its statistic renderers, lays out child views declared inside it, says in
+// its plot when its curves start at an opened run's day, and makes the lab's
+// renderers and the toolkit's renderers chosen by element name. A press in
+// the plot sets the click point at once. Main thread only; the graph never
+// reads its model while the model processes a step.
 
 #include "data/DoStepper.h"
 #include "data/ModelUser.h"
@@ -34,7 +35,7 @@ public:
     // The toolkit graph, the child views ("Layout" > "ChildLayout"), the
     // model and the do-stepper settings; then the graph listens to its model
     // for "IndividualEvent", "ModelEvent", "SimulationReset",
-    // "SimulationStarted" and "SimulationStopped".
+    // "SimulationStarted", "SimulationStopped" and "SimulationLoaded".
     void configureWithXML(jovTools::jovXMLElement *element) override;
     void saveViewableSubclassData(jovTools::jovXMLElement *element, jovTools::jovSavedImages *images) override;
     jovTools::jovString getViewableSaveType() override;
@@ -57,12 +58,19 @@ public:
     void resetGraph();
 
     // The model's current step to every renderer; nothing without a model or
-    // while it steps.
+    // while it steps. The first after an opened run ("SimulationLoaded") also
+    // notes in the plot, when the graph draws curves over the days, that they
+    // start at the opened day; a reset takes the note away.
     void updateDoStepper() override;
     void redrawDoStepper() override;
 
 private:
     bool modelIsStepping() const;
+
+    // A renderer of the graph clears its curve when a run is opened.
+    bool mCurvesClearOnLoad = false;
+    // A run was opened and the curves wait for its first point.
+    bool mRunOpened = false;
 };
 
 } // namespace vornik

@@ -51,6 +51,21 @@ jovXMLElement *mirrorEntry(jovXMLElement *parent, const jovString &text)
     return entry;
 }
 
+// The title a menu or an item shows for its name: the toolkit reads a
+// single "&" as the mark of the shortcut letter, so every "&" of the name is
+// doubled to show as written. The title stops at a zero byte.
+QString shownTitle(const jovString &name)
+{
+    return QString::fromUtf8(name.toCString()).replace(QLatin1Char('&'), QLatin1String("&&"));
+}
+
+// The name a menu or an item was made with (its title reads "&&" for each "&").
+jovString nameOf(const QAction *action)
+{
+    const QVariant name = action->data();
+    return jovString(name.isValid() ? name.toString() : action->text());
+}
+
 const char *platformMenuItem()
 {
 #ifdef Q_OS_MACOS
@@ -87,8 +102,8 @@ QMenu *MainFrame::addMenu(const jovString &name, bool)
 {
     QMenu *menu = getMenu(name);
     if (!menu) {
-        // The title stops at a zero byte.
-        menu = new QMenu(QString::fromUtf8(name.toCString()), menuBar());
+        menu = new QMenu(shownTitle(name), menuBar());
+        menu->menuAction()->setData(name.toQString());
         connect(menu, &QMenu::triggered, this, &MainFrame::onMenuTriggered);
     }
     menuBar()->addAction(menu->menuAction());
@@ -102,7 +117,8 @@ bool MainFrame::addMenuItem(QMenu *menu, const jovString &text, const jovString 
 {
     if (!menu)
         return false;
-    QAction *item = menu->addAction(text.toQString());
+    QAction *item = menu->addAction(shownTitle(text));
+    item->setData(text.toQString());
     if (!shortcut.IsEmpty()) {
         item->setShortcut(QKeySequence::fromString(shortcut.toQString(), QKeySequence::NativeText));
         item->setShortcutContext(Qt::ApplicationShortcut);
@@ -116,15 +132,14 @@ bool MainFrame::addMenuItem(QMenu *menu, const jovString &text, const jovString 
     kept.clear();
     for (const jovString &action : actions)
         kept.emplace_back(action, descriptionGiver());
-    mItemPlaces[text] = jovString(" in menu item \"") + jovString(menu->title().toUtf8().constData()) + " > " + text
-                        + "\"";
+    mItemPlaces[text] = jovString(" in menu item \"") + nameOf(menu->menuAction()) + " > " + text + "\"";
     return true;
 }
 
 void MainFrame::onMenuTriggered(QAction *action)
 {
     if (action)
-        onCustomMenuItem(jovString(action->text().toUtf8().constData()));
+        onCustomMenuItem(nameOf(action));
 }
 
 void MainFrame::onCustomMenuItem(const jovString &itemText)
@@ -299,7 +314,7 @@ bool MainFrame::enableMenuItem(const jovString &menuName, const jovString &item,
         return false;
     const bool all = item.ToLower() == "all";
     for (QAction *action : menu->actions()) {
-        if (all || jovString(action->text().toUtf8().constData()) == item)
+        if (all || nameOf(action) == item)
             action->setEnabled(enabled);
     }
     return true;

@@ -18,6 +18,9 @@
 #include "ui/shell/InfoViewParent.h"
 #include "ui/shell/InterfaceLoader.h"
 
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
 #include <QRegularExpression>
 
 namespace htmltest {
@@ -173,6 +176,41 @@ TEST_F(GuideFormsTest, TheGuidesExamplesWorkAsWritten)
         EXPECT_EQ(naming.asked, std::vector<std::string>{"Your name|Type your name|Student"});
         EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue("StudentName", "")), "Ada");
     }
+}
+
+// The window's own menu: an item performs its actions in order, by its
+// shortcut too, and a name shows an "&" as written.
+TEST_F(GuideFormsTest, TheGuidesMenuExampleWorksAsWritten)
+{
+    ASSERT_FALSE(blocks.empty()) << "docs/authoring.md cannot be read";
+    auto root = xml("<Interface>" + guideExample(blocks, "<CustomMenu>") + guideExample(blocks, "<Id>GrowPond</Id>")
+                    + "</Interface>");
+    ASSERT_TRUE(root);
+    jovTools::jovComboAction::loadComboActions(root.get());
+    // The field of the listener example shows how long the pond grows.
+    auto *days = dynamic_cast<jovTools::jovTextEdit *>(load(guideExample(blocks, "<Listener>")));
+    ASSERT_NE(days, nullptr);
+    vornik::MainFrame *frame = vornik::MainFrame::getMainFrame();
+    frame->clearMenus();
+    EXPECT_TRUE(frame->loadCustomMenus({root.get()}));
+
+    QMenu *pond = frame->getMenu("Pond");
+    ASSERT_NE(pond, nullptr);
+    ASSERT_EQ(pond->actions().size(), 2);
+    QAction *grow = pond->actions()[0];
+    QAction *sun = pond->actions()[1];
+    EXPECT_EQ(grow->text(), "Grow a week");
+    EXPECT_EQ(grow->shortcut(), QKeySequence("Ctrl+G"));
+    // Shown as written: the toolkit reads "&&" as one "&", no shortcut letter.
+    EXPECT_EQ(sun->text(), "Sun && shade");
+    EXPECT_EQ(sun->iconText(), "Sun & shade");
+
+    grow->trigger();
+    EXPECT_EQ(str(days->getText()), "7 days");
+    sun->trigger();
+    EXPECT_EQ(prompt.alerts, std::vector<std::string>{" / Duckweed grows fastest in full sun"});
+    frame->clearMenus();
+    jovTools::jovComboAction::deleteComboAction("GrowPond");
 }
 
 } // namespace

@@ -34,6 +34,17 @@ bool axisChildBool(const jovXMLElement *element, const char *name, bool otherwis
     return child ? child->getBoolValue(false) : otherwise;
 }
 
+// The box a text of that size takes when drawn unrotated at the point with
+// the drawing tool's alignments.
+jovRect textBox(const jovPosition &size, const jovPosition &point, int hAlign, int vAlign)
+{
+    const float left = hAlign == jovAlignLeft ? point.x : hAlign == jovAlignRight ? point.x - size.x
+                                                                                    : point.x - size.x / 2.0f;
+    const float top = vAlign == jovAlignTop ? point.y : vAlign == jovAlignBottom ? point.y - size.y
+                                                                                 : point.y - size.y / 2.0f;
+    return jovRect(left, left + size.x, top, top + size.y);
+}
+
 // The client point of a data point, flags not used.
 jovPosition axisToClient(jovGraph *graph, float x, float y)
 {
@@ -217,12 +228,68 @@ void jovAxisLabelRenderer::recalculatePlotValues()
     }
 }
 
+jovPosition jovAxisLabelRenderer::getDrawnTextPosition() const
+{
+    jovGraphicsTool *tool = getRenderDrawTool();
+    if (!tool || mText.IsEmpty())
+        return mTextPosition;
+    // Pixels kept free between the title and a tick value.
+    const float gap = 3.0f;
+    const jovPosition size = tool->getTextSize(mText, getFont());
+    // A y title reads upwards: its box is as wide as the text is high.
+    const float across = mXAxis ? size.x : size.y;
+    const float along = mXAxis ? size.y : size.x;
+    jovPosition at = mTextPosition;
+    const auto titleBox = [&]() {
+        return jovRect(at.x - across / 2.0f, at.x + across / 2.0f, at.y - along / 2.0f, at.y + along / 2.0f);
+    };
+    std::vector<jovRect> values;
+    for (jovGraphRenderer *renderer : getGraph()->getGraphRenderers()) {
+        auto *ticks = dynamic_cast<jovTickMarkRenderer *>(renderer);
+        if (!ticks || !ticks->isEnabled() || ticks->isXAxis() != mXAxis)
+            continue;
+        for (const TickMarkData &tick : ticks->getTickMarks()) {
+            if (!tick.text.IsEmpty())
+                values.push_back(textBox(tool->getTextSize(tick.text, ticks->getFont()), tick.textPosition,
+                                         tick.hAlign, tick.vAlign));
+        }
+    }
+    // Each value the title meets (gap included) pushes it beyond that value;
+    // a value it meets only after a move is taken in the next round.
+    for (size_t round = 0; round <= values.size(); ++round) {
+        bool moved = false;
+        for (const jovRect &value : values) {
+            const jovRect title = titleBox();
+            const bool meets = title.minPoint.x < value.maxPoint.x + gap && value.minPoint.x < title.maxPoint.x + gap
+                               && title.minPoint.y < value.maxPoint.y + gap
+                               && value.minPoint.y < title.maxPoint.y + gap;
+            if (!meets)
+                continue;
+            if (mXAxis)
+                at.y = value.maxPoint.y + gap + along / 2.0f;
+            else
+                at.x = value.minPoint.x - gap - across / 2.0f;
+            moved = true;
+        }
+        if (!moved)
+            break;
+    }
+    // Never out of the view: a title cut off reads worse than one that
+    // comes close to a value.
+    const jovRect client = getGraph()->getClientRect();
+    if (mXAxis)
+        at.y = std::max(std::min(at.y, client.maxPoint.y - along / 2.0f), mTextPosition.y);
+    else
+        at.x = std::min(std::max(at.x, client.minPoint.x + across / 2.0f), mTextPosition.x);
+    return at;
+}
+
 void jovAxisLabelRenderer::draw()
 {
     jovGraphicsTool *tool = getRenderDrawTool();
     if (!tool)
         return;
-    tool->drawText(mText, mTextPosition, getFont(), jovAlignCenter, jovAlignCenter, !mXAxis, nullptr);
+    tool->drawText(mText, getDrawnTextPosition(), getFont(), jovAlignCenter, jovAlignCenter, !mXAxis, nullptr);
 }
 
 // ---------------------------------------------------------------------------

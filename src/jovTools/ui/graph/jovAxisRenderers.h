@@ -77,7 +77,10 @@ private:
 };
 
 // The title text of one axis, centred beside it in the bottom border (x
-// axis) or the left border (y axis, turned to read upwards).
+// axis) or the left border (y axis, turned to read upwards). It is drawn
+// clear of the values of its axis's tick marks: where it would meet them
+// ("1000" beside a y title), it moves away from the plot, as far as the view
+// lets it.
 class jovAxisLabelRenderer : public jovGraphRenderer
 {
 public:
@@ -92,6 +95,10 @@ public:
     jovString getText() const { return mText; }
     bool isXAxis() const { return mXAxis; }
     jovPosition getTextPosition() const { return mTextPosition; }
+    // Where the text is drawn: the text position, moved away from the plot
+    // until the text's box keeps a gap to every tick value of its axis that
+    // it would meet, but never beyond the view's edge.
+    jovPosition getDrawnTextPosition() const;
 
 private:
     jovString mText;

@@ -14,6 +14,7 @@
 #include "jovTools/ui/graph/jovScatterGraphRenderer.h"
 #include "jovTools/ui/graph/jovVectorFieldRenderer.h"
 #include "jovTools/ui/jovElementReading.h"
+#include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <algorithm>
@@ -599,6 +600,42 @@ void jovGraph::draw()
         if (renderer->getSecondDraw() && renderer->isEnabled())
             renderer->secondDraw();
     }
+    if (!mPlotNote.IsEmpty())
+        drawPlotNote();
+}
+
+void jovGraph::drawPlotNote()
+{
+    jovGraphicsTool *tool = getDrawTool();
+    const jovRect plot = getPlotRect();
+    const float room = std::max(plot.width() - 8.0f, 20.0f);
+    // Broken into lines at its blanks, each as wide as the plot allows.
+    std::vector<jovString> lines;
+    jovString line;
+    for (const QString &word : mPlotNote.toQString().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const jovString tried = line.IsEmpty() ? jovString(word) : line + " " + jovString(word);
+        if (!line.IsEmpty() && tool->getTextSize(tried, "small").x > room) {
+            lines.push_back(line);
+            line = jovString(word);
+        } else {
+            line = tried;
+        }
+    }
+    lines.push_back(line);
+    const jovColor grey(0.35f, 0.35f, 0.35f, 1.0f);
+    jovPosition at(plot.minPoint.x + 4.0f, plot.minPoint.y + 2.0f);
+    for (const jovString &text : lines) {
+        tool->drawText(text, at, "small", jovAlignLeft, jovAlignTop, false, &grey);
+        at.y += tool->getTextSize(text, "small").y;
+    }
+}
+
+void jovGraph::setPlotNote(const jovString &note)
+{
+    if (note == mPlotNote)
+        return;
+    mPlotNote = note;
+    updateViewable();
 }
 
 void jovGraph::setClickPoint(jovPosition point)

@@ -194,8 +194,14 @@ public:
 
     // ---- drawing ----
 
-    // The view's drawing, then the second drawing of each renderer that asks.
+    // The view's drawing, then the second drawing of each renderer that asks,
+    // then the plot note.
     void draw() override;
+    // A short note drawn small and grey in the plot's top left corner, broken
+    // into lines at its blanks to keep within the plot (empty: none); a
+    // repaint is scheduled.
+    void setPlotNote(const jovString &note);
+    jovString getPlotNote() const { return mPlotNote; }
 
     // ---- the click point and the mouse ----
 
@@ -255,6 +261,8 @@ public:
 private:
     // The renderer of a known type; null for the types left to subclasses.
     jovGraphRenderer *makeRendererForType(const jovString &type, jovXMLElement *element);
+    // The plot note, in as many lines as the plot's width needs.
+    void drawPlotNote();
     std::unique_ptr<jovXMLElement> mXmlCopy;
     jovBorders mBorders;
     jovPosition mDisplayScale{-1.0f, -1.0f};
@@ -280,6 +288,7 @@ private:
     jovRect mConfiguredBounds;
     std::unique_ptr<jovPosition> mClickPoint;
     jovDataMark mMark{this};
+    jovString mPlotNote;
 };
 
 } // namespace jovTools
