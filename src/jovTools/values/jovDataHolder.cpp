@@ -82,15 +82,24 @@ jovString inert(const jovString &text)
     return out;
 }
 
+// A page's text expanded in a page's scope, what comes of it inert. A text
+// without tags is read once, not once for each step.
+jovString expandInert(const jovString &text)
+{
+    if (!text.Contains("$$_"))
+        return text;
+    const pageaccess::PageScope scope;
+    return inert(jovDataHolder::replaceDataTagsWithData(text));
+}
+
 // Expands a text read from the registry; `pageReadsBefore` is the count
 // before the read. Once a page's text was taken in, the expansion runs in a
 // page's scope and its result is made inert.
 jovString expandRead(const jovString &text, unsigned long pageReadsBefore)
 {
     if (tPageTextReads != pageReadsBefore) {
-        const pageaccess::PageScope scope;
         const LandingScope aside(false); // the page's text goes aside whole
-        return inert(jovDataHolder::replaceDataTagsWithData(text));
+        return expandInert(text);
     }
     // A tag inside may still take in a page's text.
     const jovString expanded = jovDataHolder::replaceDataTagsWithData(text);
@@ -581,8 +590,7 @@ jovString jovDataHolder::decodeFormingNoTag(const jovString &text,
 
 jovString jovDataHolder::expandAsPageText(const jovString &text)
 {
-    const pageaccess::PageScope scope;
-    return inert(replaceDataTagsWithData(text));
+    return expandInert(text);
 }
 
 jovString jovDataHolder::replaceDataTagsWithData(const jovString &text)
