@@ -40,6 +40,7 @@ protected:
         Broadcaster::setDefaultModel(jovString());
         Listener::setActionPerformer([this](const jovString &text) {
             performed.push_back(text);
+            pageTexts.push_back(jovTools::jovDataHolder::PageTextsHandover::take(text));
             if (onPerform)
                 onPerform();
         });
@@ -47,6 +48,8 @@ protected:
     void TearDown() override { Listener::setActionPerformer(nullptr); }
 
     std::vector<jovString> performed;
+    // The page's texts handed over with each text performed.
+    std::vector<jovTools::SharedPageTexts> pageTexts;
     std::function<void()> onPerform;
 };
 
@@ -227,9 +230,11 @@ TEST_F(EventsWithActionsTest, APagesValueGoesInAsThePages)
         }
         return std::string("(missing)");
     };
-    const auto readsAsThePages = [](const std::string &written, const char *value) {
-        // The tag alone, after the lab's words.
+    const auto readsAsThePages = [this](const std::string &written, const char *value) {
+        // The tag alone, after the lab's words, read with the page's texts
+        // handed over with the action's text.
         const jovString tag(written.substr(written.find("$$_")).c_str());
+        const jovTools::jovDataHolder::PageTextsInUse texts(pageTexts.back().get());
         jovTools::jovDataHolder::PageTextWatch watch;
         EXPECT_EQ(jovTools::jovDataHolder::replaceDataTagsWithData(tag), jovString(value));
         EXPECT_TRUE(watch.tookIn());

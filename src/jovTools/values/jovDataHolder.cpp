@@ -11,6 +11,8 @@
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -153,6 +155,33 @@ jovString tagReplacement(const QByteArray &inner)
         return jovString();
     }
     return jovDataHolder::getDataHolderValue(key, group);
+}
+
+// The table whose tags name its texts now (PageTextsInUse), and the
+// innermost table handed over with an action text (PageTextsHandover).
+thread_local const PageTextTable *tPageTexts = nullptr;
+thread_local jovDataHolder::PageTextsHandover *tHandover = nullptr;
+
+// A table's tag names "t", the table's number in 16 hexadecimal digits, "x"
+// and the entry's index.
+const int kTableDigits = 16;
+
+// The entry a table's tag names (see PageTextTable), or nothing: the tag
+// must stand in the outermost text being expanded while the table is in use.
+jovString pageTextNamed(const QByteArray &id)
+{
+    const int indexAt = 1 + kTableDigits + 1;
+    if (id.size() <= indexAt || id.size() > indexAt + 9 || id[indexAt - 1] != 'x')
+        return jovString();
+    bool numbered = false;
+    const quint64 number = id.mid(1, kTableDigits).toULongLong(&numbered, 16);
+    bool indexed = false;
+    const int index = id.mid(indexAt).toInt(&indexed, 10);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!numbered || !indexed || !std::all_of(id.begin() + indexAt, id.end(), digit) || tExpansionDepth != 1
+        || !tPageTexts || tPageTexts->size() <= index)
+        return jovString();
+    return tPageTexts->named(number, index);
 }
 
 // The text a page-text tag's id carries (see pageTextTag), inert: digits
@@ -359,6 +388,60 @@ jovString jovDataHolder::pageTextTag(const jovString &text)
     return jovString("$$_") + kPageTextsGroup + "::" + jovString(inert(text).toByteArray().toHex()) + "_$$";
 }
 
+jovString PageTextTable::named(quint64 number, int index) const
+{
+    return mNumber == number && index >= 0 && index < size() ? mTexts[size_t(index)] : jovString();
+}
+
+PageTextTable::PageTextTable() : mNumber(QRandomGenerator::system()->generate64()) {}
+
+jovString PageTextTable::keep(const jovString &text)
+{
+    mTexts.push_back(inert(text));
+    mBytes += mTexts.back().Length();
+    return jovString("$$_") + kPageTextsGroup + "::t"
+           + jovString(QByteArray::number(mNumber, 16).rightJustified(kTableDigits, '0')) + "x"
+           + jovString::stringFromInt(size() - 1) + "_$$";
+}
+
+std::shared_ptr<PageTextTable> PageTextTable::copy() const
+{
+    return std::make_shared<PageTextTable>(*this);
+}
+
+jovDataHolder::PageTextsInUse::PageTextsInUse(const PageTextTable *table) : mOuter(tPageTexts)
+{
+    tPageTexts = table;
+}
+
+jovDataHolder::PageTextsInUse::~PageTextsInUse()
+{
+    tPageTexts = mOuter;
+}
+
+jovDataHolder::PageTextsHandover::PageTextsHandover(const jovString &text, SharedPageTexts table)
+    : mText(text), mTable(std::move(table)), mOuter(tHandover)
+{
+    tHandover = this;
+}
+
+jovDataHolder::PageTextsHandover::~PageTextsHandover()
+{
+    tHandover = mOuter;
+}
+
+SharedPageTexts jovDataHolder::PageTextsHandover::take(const jovString &text)
+{
+    if (!tHandover || !tHandover->mTable)
+        return nullptr;
+    const QByteArray &handed = tHandover->mText.toByteArray();
+    const QByteArray &given = text.toByteArray();
+    // The text itself: a copy shares its bytes, a text spelt the same does not.
+    if (handed.constData() != given.constData() || handed.size() != given.size())
+        return nullptr;
+    return std::move(tHandover->mTable);
+}
+
 jovDataHolder::PageTextWatch::PageTextWatch() : mReadsAtStart(tPageTextReads) {}
 
 bool jovDataHolder::PageTextWatch::tookIn() const
@@ -447,12 +530,14 @@ jovString jovDataHolder::getDataHolderValue(const jovString &id, const jovString
         return text;
     };
     if (group == kPageTextsGroup) {
-        // The page's text the tag carries, whatever it spells: never a
-        // holder, so nothing another tag wrote is read in its place.
+        // The page's text the tag names or carries, whatever it spells: never
+        // a holder, so nothing another tag wrote is read in its place. It is
+        // inert already: nothing in it to expand.
         ++tPageTextReads;
-        pages = true;
-        value = pageTextCarried(id);
-    } else if (group == kPropertiesGroup) {
+        tReadIsPagesText = true;
+        return id.GetChar(0) == 't' ? pageTextNamed(id.toByteArray()) : pageTextCarried(id);
+    }
+    if (group == kPropertiesGroup) {
         tReadIsPagesText = false;
         value = jovProperty::getPropertyValue(id);
         pages = tReadIsPagesText;
