@@ -74,10 +74,27 @@ private:
     bool mOuter;
 };
 
+// Whether the text holds a "$$_", found at the speed of a search for one
+// byte: every text expanded or made inert is searched for it first.
+bool holdsOpener(const QByteArray &bytes)
+{
+    const char *const begin = bytes.constData();
+    const char *const end = begin + bytes.size();
+    for (const char *at = begin; end - at >= 3;) {
+        at = static_cast<const char *>(std::memchr(at, '$', size_t(end - at - 2)));
+        if (!at)
+            return false;
+        if (at[1] == '$' && at[2] == '_')
+            return true;
+        ++at;
+    }
+    return false;
+}
+
 // What comes of a page's text holds no tag for a later expansion to take up.
 jovString inert(const jovString &text)
 {
-    if (!text.Contains("$$_"))
+    if (!holdsOpener(text.toByteArray()))
         return text;
     jovString out = text;
     out.Replace(jovString("$$_"), jovString("$$\xe2\x80\x8b_"));
@@ -88,7 +105,7 @@ jovString inert(const jovString &text)
 // without tags is read once, not once for each step.
 jovString expandInert(const jovString &text)
 {
-    if (!text.Contains("$$_"))
+    if (!holdsOpener(text.toByteArray()))
         return text;
     const pageaccess::PageScope scope;
     return inert(jovDataHolder::replaceDataTagsWithData(text));
@@ -687,7 +704,7 @@ jovString jovDataHolder::replaceDataTagsWithData(const jovString &text,
                                                  const std::function<jovString(const jovString &)> &valueFilter)
 {
     const QByteArray &bytes = text.toByteArray();
-    if (!bytes.contains("$$_"))
+    if (!holdsOpener(bytes))
         return text;
     // The outermost expansion's own values land in its text.
     const LandingScope landing(tExpansionDepth == 0 ? true : tLandsInText);
