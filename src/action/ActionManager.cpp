@@ -909,10 +909,21 @@ void ActionManager::retireInactiveQueues()
 {
     for (auto it = mQueues.begin(); it != mQueues.end();) {
         if (!it->second->isActive()) {
-            if (it->second == mActiveScriptQueue)
+            ActionQueue *queue = it->second;
+            if (queue == mActiveScriptQueue)
                 mActiveScriptQueue = nullptr;
-            mRetiredQueues.push_back(it->second);
+            mRetiredQueues.push_back(queue);
             it = mQueues.erase(it);
+            // It never runs again: what waits in it is let go, and its room
+            // in what waits given back, once no action runs (one of them may
+            // be running now).
+            AfterRunningActions([queue] {
+                const ActionManager *manager = sActionManager;
+                if (manager
+                    && std::find(manager->mRetiredQueues.begin(), manager->mRetiredQueues.end(), queue)
+                           != manager->mRetiredQueues.end())
+                    queue->deleteActions(true);
+            });
         } else {
             ++it;
         }

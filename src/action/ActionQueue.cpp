@@ -22,10 +22,7 @@ ActionQueue::ActionQueue(ZylModel::VisibleModel *model, ActionQueueKey *key)
 
 ActionQueue::~ActionQueue()
 {
-    deleteActions();
-    for (Action *held : mHeld)
-        Action::dispose(held);
-    mHeld.clear();
+    deleteActions(true);
 }
 
 void ActionQueue::setActive(bool active)
@@ -209,10 +206,14 @@ bool ActionQueue::drainHoldQueue()
     return true;
 }
 
-void ActionQueue::deleteActions()
+void ActionQueue::deleteActions(bool held)
 {
     std::vector<Action *> actions;
     actions.swap(mActions);
+    if (held) {
+        actions.insert(actions.end(), mHeld.begin(), mHeld.end());
+        mHeld.clear();
+    }
     for (Action *action : actions)
         Action::dispose(action);
 }

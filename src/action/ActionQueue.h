@@ -40,8 +40,9 @@ public:
     void addToHoldQueue(Action *action);
     // Moves the held actions into the list; true when it moved any.
     bool drainHoldQueue();
-    // Destroys every waiting action (held actions stay).
-    void deleteActions();
+    // Destroys every waiting action, and with `held` the held ones too
+    // (otherwise they stay).
+    void deleteActions(bool held = false);
 
     void listen(ListenerEvent event, void *source) override;
 
