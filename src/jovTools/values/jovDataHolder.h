@@ -122,8 +122,8 @@ public:
     // "PageTexts": it holds nothing an action's text would split or decode,
     // and it reads the same however long the action waits to be performed
     // (nothing is kept anywhere else, so no later tag can take its place).
-    // Actions now keep a page's text in their own table (PageTextTable); a
-    // text written with this tag still reads as it always did.
+    // The actions the program builds keep a page's text in a table of their
+    // own (PageTextTable); a text holding this tag reads as it did.
     static jovString pageTextTag(const jovString &text);
 
     // While one is alive on this thread, the tags of the table name its texts
