@@ -376,8 +376,8 @@ TEST_F(DataHolders, APageTextTagCarriesItsOwnText)
 // text being expanded holds the tag itself: the same words in a value that
 // text reads (a holder a page or the lab wrote), under another table or none,
 // or with another number or index give nothing. A copy of the table names
-// what it named and takes more; the table goes over with exactly the text it
-// was handed over with, once.
+// what it named and takes more; the table goes over with the text it was
+// handed over with (or one made of it by adding words to its end), once.
 TEST_F(DataHolders, ATableTagNamesItsTextOnlyInItsOwnActionsText)
 {
     DH::setDataHolderValue("v", "lab", "g");
@@ -443,15 +443,15 @@ TEST_F(DataHolders, ATableTagNamesItsTextOnlyInItsOwnActionsText)
         EXPECT_EQ(DH::replaceDataTagsWithData(first + third), jovString(QByteArray("x" + kept + "g::v_$$y")));
     }
 
-    // Handed over with a text: taken with that text (a copy of it shares its
-    // bytes), not with one spelt the same, and once.
+    // Handed over with a text: taken with that text, or one made of it by
+    // adding words to its end, not with another, and once.
     const jovString text = jovString("action=x*v=") + first;
-    {
+    for (const jovString &taken : {text, text + "*queue=true"}) {
         const DH::PageTextsHandover handover(text, table);
-        EXPECT_EQ(DH::PageTextsHandover::take(jovString(text.toCString())), nullptr);
-        const jovString copied = text;
-        EXPECT_EQ(DH::PageTextsHandover::take(copied), table);
-        EXPECT_EQ(DH::PageTextsHandover::take(copied), nullptr);
+        EXPECT_EQ(DH::PageTextsHandover::take(jovString("action=x*v=")), nullptr);
+        EXPECT_EQ(DH::PageTextsHandover::take(jovString("action=y*v=") + first), nullptr);
+        EXPECT_EQ(DH::PageTextsHandover::take(taken), table);
+        EXPECT_EQ(DH::PageTextsHandover::take(taken), nullptr);
     }
     {
         const DH::PageTextsHandover handover(text, table);

@@ -451,10 +451,10 @@ SharedPageTexts jovDataHolder::PageTextsHandover::take(const jovString &text)
 {
     if (!tHandover || !tHandover->mTable)
         return nullptr;
-    const QByteArray &handed = tHandover->mText.toByteArray();
-    const QByteArray &given = text.toByteArray();
-    // The text itself: a copy shares its bytes, a text spelt the same does not.
-    if (handed.constData() != given.constData() || handed.size() != given.size())
+    // The text, or one made of it by adding words to its end (as a view holds
+    // a lab's load for later); its tags hold the table's number, which no
+    // other text spells.
+    if (!text.toByteArray().startsWith(tHandover->mText.toByteArray()))
         return nullptr;
     return std::move(tHandover->mTable);
 }

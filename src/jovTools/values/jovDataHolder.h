@@ -145,8 +145,8 @@ public:
     // Hands the table over with one action text on its way through the seams
     // between the part that built the text (a listener, a field) and the
     // action manager, while it is alive on this thread: the manager takes it
-    // for the action it reads from that very text (the same text, not one
-    // spelt the same), once.
+    // for the action it reads from that text, or from one made of it by
+    // adding words to its end (as a view holds a lab's load for later), once.
     class PageTextsHandover
     {
     public:
