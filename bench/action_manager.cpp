@@ -1,7 +1,9 @@
 // The action manager on its hot paths: the 1 ms tick with nothing pending, and
 // performing a typical action string, each against a reference in the same run;
-// and reading a long text whose settings for quotes name many marks against
-// reading the same text without them. Prints the ratios.
+// reading a long text whose settings for quotes name many marks against
+// reading the same text without them; and setting a holder from a page's
+// 4 MiB value against setting it from the lab's own, plain, through a loop
+// and queued. Prints the ratios.
 #include "RatioReporter.h"
 
 #include "action/Action.h"
@@ -9,6 +11,8 @@
 #include "action/ActionPerformer.h"
 #include "action/ActionQueue.h"
 #include "jovTools/text/jovActionWords.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "model/core/VisibleModel.h"
 
 #include <QApplication>
@@ -136,6 +140,50 @@ void ReadLongPlainText(benchmark::State &state)
 }
 BENCHMARK(ReadLongPlainText)->Unit(benchmark::kMillisecond);
 
+// A 4 MiB value, in a holder the lab wrote and in one a page wrote.
+void setBigValues()
+{
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    const jovTools::jovString value(QByteArray(4 * 1024 * 1024, 'v'));
+    jovTools::jovDataHolder::setDataHolderValue("BenchLabValue", value);
+    const jovTools::pageaccess::PageScope page;
+    jovTools::jovDataHolder::setDataHolderValue("BenchPageValue", value);
+}
+
+// Sets a holder from the value; `form` holds "%1" where the holder's name goes.
+void setFromBigValue(benchmark::State &state, const char *form, const char *holder, bool queued)
+{
+    fixture();
+    setBigValues();
+    const jovTools::jovString text(QString::fromLatin1(form).arg(QLatin1String(holder)) + (queued ? "*queue=true" : ""));
+    for (auto _ : state) {
+        vornik::ActionManager::PerformAction(text, nullptr, false, vornik::ActionOrigin::Program);
+        if (queued)
+            vornik::ActionManager::FlushAllQueues();
+    }
+}
+
+const char *const kPlainSet = "action=setdh*dh=BenchSet*value=$$_%1_$$";
+// The value goes into the text of the loop's action, as a page's value goes
+// into an action a listener, a combo action or a loop performs.
+const char *const kLoopSet = "action=loop*loopmin=1*loopmax=1*loopaction=setdh*dh=BenchSet*value=$$_%1_$$";
+
+void SetPageValue(benchmark::State &state) { setFromBigValue(state, kPlainSet, "BenchPageValue", false); }
+BENCHMARK(SetPageValue)->Unit(benchmark::kMillisecond);
+void SetLabValue(benchmark::State &state) { setFromBigValue(state, kPlainSet, "BenchLabValue", false); }
+BENCHMARK(SetLabValue)->Unit(benchmark::kMillisecond);
+void LoopSetPageValue(benchmark::State &state) { setFromBigValue(state, kLoopSet, "BenchPageValue", false); }
+BENCHMARK(LoopSetPageValue)->Unit(benchmark::kMillisecond);
+void LoopSetLabValue(benchmark::State &state) { setFromBigValue(state, kLoopSet, "BenchLabValue", false); }
+BENCHMARK(LoopSetLabValue)->Unit(benchmark::kMillisecond);
+void QueuedLoopSetPageValue(benchmark::State &state) { setFromBigValue(state, kLoopSet, "BenchPageValue", true); }
+BENCHMARK(QueuedLoopSetPageValue)->Unit(benchmark::kMillisecond);
+void QueuedLoopSetLabValue(benchmark::State &state) { setFromBigValue(state, kLoopSet, "BenchLabValue", true); }
+BENCHMARK(QueuedLoopSetLabValue)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -147,5 +195,9 @@ int main(int argc, char **argv)
                                       {"long text with eight marks / without", "ReadLongMarkedText",
                                        "ReadLongPlainText"},
                                       {"long text with two long marks / without marks", "ReadLongTwoLongMarks",
-                                       "ReadLongPlainText"}});
+                                       "ReadLongPlainText"},
+                                      {"setdh of a page's 4 MiB value / the lab's", "SetPageValue", "SetLabValue"},
+                                      {"the same through a loop", "LoopSetPageValue", "LoopSetLabValue"},
+                                      {"the same through a queued loop", "QueuedLoopSetPageValue",
+                                       "QueuedLoopSetLabValue"}});
 }

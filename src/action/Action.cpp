@@ -4,6 +4,7 @@
 
 #include "jovTools/calc/jovStringLogic.h"
 #include "jovTools/events/ActionText.h"
+#include "jovTools/events/WaitingWork.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/text/jovActionWords.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -53,6 +54,7 @@ Action::Action(const Action *other) : mCreationTime(std::time(nullptr))
     mOrigin = other->mOrigin;
     mPlace = other->mPlace;
     mRefusal = other->mRefusal;
+    mPageTexts = other->mPageTexts;
     for (const Action *sub : other->mSubActions) {
         Action *copy = new Action(sub);
         copy->mParent = this;
@@ -124,6 +126,13 @@ Action::~Action()
     if (jovTools::jovComboAction *combo = mComboAction) {
         mComboAction = nullptr;
         combo->release();
+    }
+    if (mWaitingBytes >= 0) {
+        jovTools::waitingwork::giveBack(mWaitingBytes);
+        if (mWaitingTexts)
+            jovTools::waitingwork::giveBackShared(mWaitingTexts.get());
+        if (mWaitingCombo)
+            jovTools::waitingwork::giveBackShared(mWaitingCombo.get());
     }
 }
 
@@ -274,6 +283,7 @@ jovString Action::getArgumentValue(const jovString &key, bool evaluate) const
     auto it = mArguments.find(key);
     if (it == mArguments.end())
         return jovString();
+    const jovTools::jovDataHolder::PageTextsInUse texts(mPageTexts.get());
     return argumentValueOf(it->second, evaluate);
 }
 
@@ -350,6 +360,62 @@ int Action::getLoops() const
             return clampedCount(value.ToLong(nullptr));
     }
     return mLoops;
+}
+
+void Action::setPageTexts(std::shared_ptr<const jovTools::PageTextTable> texts)
+{
+    mPageTexts = std::move(texts);
+}
+
+jovString Action::keepPageText(const jovString &text)
+{
+    std::shared_ptr<jovTools::PageTextTable> texts =
+        mPageTexts ? mPageTexts->copy() : std::make_shared<jovTools::PageTextTable>();
+    const jovString tag = texts->keep(text);
+    mPageTexts = std::move(texts);
+    return tag;
+}
+
+namespace {
+
+// What an entry of a map or a table holds besides its texts, roughly.
+const long long kEntryBytes = 64;
+
+long long bytesOf(const Action::ArgumentMap &arguments)
+{
+    long long bytes = 0;
+    for (const auto &entry : arguments)
+        bytes += entry.first.Length() + entry.second.Length() + kEntryBytes;
+    return bytes;
+}
+
+} // namespace
+
+bool Action::holdWaitingRoom()
+{
+    if (holdsWaitingRoom())
+        return true;
+    namespace waiting = jovTools::waitingwork;
+    const long long own = static_cast<long long>(sizeof(Action)) + bytesOf(mArguments) + mName.Length()
+                          + mSourceText.Length() + mPlace.Length() + mRefusal.Length()
+                          + kEntryBytes * static_cast<long long>(mSubActions.size());
+    if (!waiting::take(own))
+        return false;
+    if (mPageTexts
+        && !waiting::takeShared(mPageTexts.get(), mPageTexts->bytes() + kEntryBytes * (mPageTexts->size() + 1))) {
+        waiting::giveBack(own);
+        return false;
+    }
+    if (mComboArguments && !waiting::takeShared(mComboArguments.get(), bytesOf(*mComboArguments))) {
+        if (mPageTexts)
+            waiting::giveBackShared(mPageTexts.get());
+        waiting::giveBack(own);
+        return false;
+    }
+    mWaitingBytes = own;
+    mWaitingTexts = mPageTexts;
+    mWaitingCombo = mComboArguments;
+    return true;
 }
 
 void Action::setComboAction(jovTools::jovComboAction *combo)

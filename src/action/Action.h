@@ -14,6 +14,7 @@
 namespace jovTools {
 class jovXMLElement;
 class jovComboAction;
+class PageTextTable;
 } // namespace jovTools
 
 namespace vornik {
@@ -116,6 +117,23 @@ public:
     // Sets the origin of this action and of all its sub-actions.
     void setOrigin(ActionOrigin origin);
 
+    // The page's texts its text names (jovTools::PageTextTable), shared with
+    // its copies; null when it names none. Its arguments are read, and it is
+    // performed, with this table in use.
+    const std::shared_ptr<const jovTools::PageTextTable> &getPageTexts() const { return mPageTexts; }
+    void setPageTexts(std::shared_ptr<const jovTools::PageTextTable> texts);
+    // Keeps a page's text in the action's own table and gives the tag that
+    // names it there; what its copies name stays as it was.
+    jovTools::jovString keepPageText(const jovTools::jovString &text);
+
+    // The room the action takes while it waits in a queue
+    // (jovTools::waitingwork): its own texts, and the page's texts and combo
+    // values it shares with its copies, counted once for all of them. Held
+    // until the action is destroyed; false, holding none, when it would take
+    // what waits past the limit.
+    bool holdWaitingRoom();
+    bool holdsWaitingRoom() const { return mWaitingBytes >= 0; }
+
     // Where the lab writes the action, for messages naming it (' in scene
     // "Intro" of .../scenes.xml'); empty when not known. Set with its
     // sub-actions, and kept by copies and in queues.
@@ -138,6 +156,12 @@ private:
     ActionOrigin mOrigin = ActionOrigin::Program;
     jovTools::jovString mPlace;
     jovTools::jovString mRefusal;
+    std::shared_ptr<const jovTools::PageTextTable> mPageTexts;
+    // The room held while waiting (-1: none), and the shared parts it was
+    // counted with, kept alive until it is given back.
+    long long mWaitingBytes = -1;
+    std::shared_ptr<const void> mWaitingTexts;
+    std::shared_ptr<const void> mWaitingCombo;
     bool mTracksParent = false; // this action holds a reference on its parent
     int mLiveChildren = 0;      // expanded sub-actions that still refer to this one
     bool mDisposed = false;

@@ -236,11 +236,12 @@ ActionQueue *ActionManager::getQueueForKey(const ActionQueueKey *key) const
 // performing
 
 int ActionManager::PerformAction(const jovString &text, ZylModel::VisibleModel *callerModel, bool replaceChars,
-                                 ActionOrigin origin, const jovString &place)
+                                 ActionOrigin origin, const jovString &place,
+                                 const std::shared_ptr<const jovTools::PageTextTable> &pageTexts)
 {
     if (!sActionManager)
         return PerformerFailed;
-    return sActionManager->performAction(text, callerModel, replaceChars, origin, place);
+    return sActionManager->performAction(text, callerModel, replaceChars, origin, place, pageTexts);
 }
 
 int ActionManager::PerformKept(const KeptAction &kept, ZylModel::VisibleModel *callerModel, const jovString &place)
@@ -249,12 +250,17 @@ int ActionManager::PerformKept(const KeptAction &kept, ZylModel::VisibleModel *c
 }
 
 int ActionManager::performAction(const jovString &input, ZylModel::VisibleModel *callerModel, bool replaceChars,
-                                 ActionOrigin origin, const jovString &place)
+                                 ActionOrigin origin, const jovString &place,
+                                 const std::shared_ptr<const jovTools::PageTextTable> &pageTexts)
 {
     const RunGuard running;
+    // Taken before anything else is read: no other text takes it.
+    std::shared_ptr<const jovTools::PageTextTable> texts =
+        pageTexts ? pageTexts : jovTools::jovDataHolder::PageTextsHandover::take(input);
     Action *action = Action::readUrl(input, replaceChars);
     if (!action)
         return Performed;
+    action->setPageTexts(std::move(texts));
     action->setOrigin(originOfNew(origin));
     if (!place.IsEmpty())
         action->setPlace(place);
@@ -291,26 +297,27 @@ int ActionManager::performAction(const jovString &input, ZylModel::VisibleModel 
             Action::dispose(action);
             return PerformerFailed;
         }
-        if (model->isProcessingStep() || timestep >= 0) {
-            modelQueue->insertAction(action);
-            setPending(true);
-            return Queued;
-        }
+        if (model->isProcessingStep() || timestep >= 0)
+            return waitIn(modelQueue, action, Queued);
     }
 
-    if (labLoading()) {
-        mOwnQueue->insertAction(action);
-        setPending(true);
-        return HeldWhileLoading;
-    }
-    if (hold) {
-        mOwnQueue->insertAction(action);
-        setPending(true);
-        return Held;
-    }
+    if (labLoading())
+        return waitIn(mOwnQueue, action, HeldWhileLoading);
+    if (hold)
+        return waitIn(mOwnQueue, action, Held);
     const int result = executeAction(action);
     Action::dispose(action);
     return result;
+}
+
+int ActionManager::waitIn(ActionQueue *queue, Action *action, Result waiting)
+{
+    bool refused = false;
+    queue->insertAction(action, &refused);
+    if (refused)
+        return PerformerFailed;
+    setPending(true);
+    return waiting;
 }
 
 ZylModel::VisibleModel *ActionManager::getModelForAction(Action *action, ZylModel::VisibleModel *callerModel)
@@ -432,6 +439,9 @@ int ActionManager::executeAction(Action *action)
 
     if (action->getComboAction())
         action->getComboAction()->replaceComboArguments(action);
+    // Its tags name its own page's texts while it is performed.
+    const std::shared_ptr<const jovTools::PageTextTable> pageTexts = action->getPageTexts();
+    const jovTools::jovDataHolder::PageTextsInUse texts(pageTexts.get());
 
     const jovString name = action->getArgumentValue("action", true);
     if (labLoading() && name == "loadexperiment")
@@ -900,10 +910,21 @@ void ActionManager::retireInactiveQueues()
 {
     for (auto it = mQueues.begin(); it != mQueues.end();) {
         if (!it->second->isActive()) {
-            if (it->second == mActiveScriptQueue)
+            ActionQueue *queue = it->second;
+            if (queue == mActiveScriptQueue)
                 mActiveScriptQueue = nullptr;
-            mRetiredQueues.push_back(it->second);
+            mRetiredQueues.push_back(queue);
             it = mQueues.erase(it);
+            // It never runs again: what waits in it is let go, and its room
+            // in what waits given back, once no action runs (one of them may
+            // be running now).
+            AfterRunningActions([queue] {
+                const ActionManager *manager = sActionManager;
+                if (manager
+                    && std::find(manager->mRetiredQueues.begin(), manager->mRetiredQueues.end(), queue)
+                           != manager->mRetiredQueues.end())
+                    queue->deleteActions(true);
+            });
         } else {
             ++it;
         }

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -22,7 +23,8 @@ class VisibleModel;
 }
 namespace jovTools {
 class jovComboAction;
-}
+class PageTextTable;
+} // namespace jovTools
 
 namespace vornik {
 
@@ -67,12 +69,19 @@ public:
 
     // place: where the lab writes the action, for messages naming it (Action::getPlace).
     // origin: who gave the text, with no default: every caller names whom it acts for.
+    // pageTexts: the page's texts the text names (Action::getPageTexts); when
+    // none are given, those handed over with the text itself, if any
+    // (jovDataHolder::PageTextsHandover).
+    // An action that would wait in a queue past the limit of what waits is
+    // refused (ActionQueue::insertAction): PerformerFailed.
     static int PerformAction(const jovTools::jovString &text, ZylModel::VisibleModel *callerModel,
                              bool replaceChars, ActionOrigin origin,
-                             const jovTools::jovString &place = jovTools::jovString());
+                             const jovTools::jovString &place = jovTools::jovString(),
+                             const std::shared_ptr<const jovTools::PageTextTable> &pageTexts = nullptr);
     int performAction(const jovTools::jovString &text, ZylModel::VisibleModel *callerModel,
                       bool replaceChars, ActionOrigin origin,
-                      const jovTools::jovString &place = jovTools::jovString());
+                      const jovTools::jovString &place = jovTools::jovString(),
+                      const std::shared_ptr<const jovTools::PageTextTable> &pageTexts = nullptr);
     // Performs action text that was kept to be performed later (by a menu
     // entry, a key, a window) with the origin of whoever handed it over.
     static int PerformKept(const KeptAction &kept, ZylModel::VisibleModel *callerModel = nullptr,
@@ -175,6 +184,9 @@ public:
     // How many of those lines are written (and kept to be written once); the
     // next says that further ones are not named, and then none is.
     static constexpr int kMaxUnknownNamed = 256;
+    // Where a running action is written: its combo action (or script) and
+    // file, else the place it was performed with.
+    static jovTools::jovString placeOf(const Action *action);
 
     static ActionManager *sActionManager;
     static bool sComboRunning;
@@ -188,6 +200,9 @@ private:
     ~ActionManager() override;
 
     void addPerformer(vornik::ActionPerformer *performer, bool enterNames);
+    // Puts the action in the queue to wait: `waiting`, or PerformerFailed when
+    // it is refused for want of room.
+    int waitIn(ActionQueue *queue, Action *action, Result waiting);
     // In development mode, one line on standard error for an action name no
     // performer knows, with the combo action and file it came from when known.
     void noteUnknownAction(const Action *action, const jovTools::jovString &name);
@@ -199,9 +214,6 @@ private:
     static jovTools::jovString shownUnknownName(const jovTools::jovString &name);
     // Writes the line unless it was written, or kMaxUnknownNamed were.
     void noteUnknownOnce(const jovTools::jovString &line);
-    // Where a running action is written: its combo action (or script) and
-    // file, else the place it was performed with.
-    static jovTools::jovString placeOf(const Action *action);
     // Ends a combo run whose nested runs went kMaxComboNesting deep.
     void endRunawayRun(ActionQueue *queue, jovTools::jovComboAction *combo);
 

@@ -1,9 +1,13 @@
 #include "action/ActionQueue.h"
 
 #include "action/Action.h"
+#include "action/ActionManager.h"
 #include "model/core/VisibleModel.h"
 #include "jovTools/events/ListenerEvent.h"
+#include "jovTools/events/WaitingWork.h"
 #include "jovTools/base/jovPrompt.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 
 using jovTools::jovString;
 
@@ -18,10 +22,7 @@ ActionQueue::ActionQueue(ZylModel::VisibleModel *model, ActionQueueKey *key)
 
 ActionQueue::~ActionQueue()
 {
-    deleteActions();
-    for (Action *held : mHeld)
-        Action::dispose(held);
-    mHeld.clear();
+    deleteActions(true);
 }
 
 void ActionQueue::setActive(bool active)
@@ -49,19 +50,47 @@ Action *ActionQueue::takeActionAt(int index)
     return action;
 }
 
-// What one insertion may still expand, and the first loop it had to cut short.
+// The first action of an insertion that found no room to wait, and how many
+// did.
+struct ActionQueue::Refusal
+{
+    int count = 0;
+    jovString name;
+    jovString place;
+    ActionOrigin origin = ActionOrigin::Program;
+};
+
+// What one insertion may still expand, the first loop it had to cut short,
+// and the actions refused for want of room.
 struct ActionQueue::Expansion
 {
     int budget = kMaxExpandedActions;
     bool cut = false;
     int askedPasses = 0;
     int queuedPasses = 0;
+    bool atTop = true;      // the next action met is the one inserted
+    bool topRefused = false; // the one inserted was refused
+    Refusal refused;
 };
 
-bool ActionQueue::insertAction(Action *action)
+bool ActionQueue::insertAction(Action *action, bool *refused)
 {
     Expansion expansion;
     const bool placed = insertExpanded(action, expansion);
+    if (refused)
+        *refused = expansion.topRefused;
+    if (expansion.refused.count > 0) {
+        const Refusal &first = expansion.refused;
+        jovString line = jovString("Action refused (") + actionOriginName(first.origin) + "): "
+                         + (first.name.IsEmpty() ? jovString("(sub-actions)") : first.name)
+                         + ": the actions waiting in queues and the events waiting for listeners may hold at most "
+                         + jovTools::waitingwork::limitText() + " together";
+        if (first.count > 1)
+            line += jovString("; ") + jovString::stringFromInt(first.count - 1)
+                    + " more actions of the same insertion were refused with it";
+        // Shown as it is: the name and the place may hold a page's words.
+        jovTools::pageaccess::reportRefusal(jovTools::jovDataHolder::inertText(line + first.place));
+    }
     if (expansion.cut) {
         jovTools::jovPrompt::alert(
             "Action Loops",
@@ -77,6 +106,19 @@ bool ActionQueue::insertExpanded(Action *action, Expansion &expansion)
 {
     if (!action)
         return false;
+    const bool top = expansion.atTop;
+    expansion.atTop = false;
+    if (!action->holdWaitingRoom()) {
+        Refusal &refused = expansion.refused;
+        if (refused.count++ == 0) {
+            refused.name = action->getName();
+            refused.place = ActionManager::placeOf(action);
+            refused.origin = action->getOrigin();
+        }
+        expansion.topRefused = expansion.topRefused || top;
+        Action::dispose(action);
+        return false;
+    }
     if (mFlushing) {
         mHeld.push_back(action);
         return true;
@@ -164,10 +206,14 @@ bool ActionQueue::drainHoldQueue()
     return true;
 }
 
-void ActionQueue::deleteActions()
+void ActionQueue::deleteActions(bool held)
 {
     std::vector<Action *> actions;
     actions.swap(mActions);
+    if (held) {
+        actions.insert(actions.end(), mHeld.begin(), mHeld.end());
+        mHeld.clear();
+    }
     for (Action *action : actions)
         Action::dispose(action);
 }

@@ -29,14 +29,20 @@ public:
     // the queue is flushing); returns whether the action itself was placed.
     // Sub-actions are expanded pass by pass as their loop counts say, but one
     // action never queues more than kMaxExpandedActions of them: the passes
-    // beyond are dropped with an alert.
-    bool insertAction(Action *action);
+    // beyond are dropped with an alert. An action waits only while what waits
+    // has room for it (Action::holdWaitingRoom): one that has not is
+    // destroyed, and the refusal is told on standard error and in the action
+    // log, naming the action, its place and the limit (one line for an
+    // action and the sub-actions refused with it); `refused` then says
+    // whether the action itself was.
+    bool insertAction(Action *action, bool *refused = nullptr);
     static constexpr int kMaxExpandedActions = 100000;
     void addToHoldQueue(Action *action);
     // Moves the held actions into the list; true when it moved any.
     bool drainHoldQueue();
-    // Destroys every waiting action (held actions stay).
-    void deleteActions();
+    // Destroys every waiting action, and with `held` the held ones too
+    // (otherwise they stay).
+    void deleteActions(bool held = false);
 
     void listen(ListenerEvent event, void *source) override;
 
@@ -65,6 +71,7 @@ public:
 
 private:
     struct Expansion;
+    struct Refusal;
     // Places the action and expands its sub-actions while the budget lasts.
     bool insertExpanded(Action *action, Expansion &expansion);
 

@@ -465,7 +465,22 @@ struct LoopArgument
     jovString key;
     jovString value;
     bool pages;
+    // For a page's text: the tags of its pieces between the loop's macros.
+    std::vector<jovString> pieces;
 };
+
+// The text split at each place of the macro (the pieces between them).
+std::vector<jovString> piecesAround(const jovString &text, const jovString &macro)
+{
+    std::vector<jovString> pieces;
+    jovString rest = text;
+    for (int at = rest.Find(macro, true); at >= 0; at = rest.Find(macro, true)) {
+        pieces.push_back(rest.Left(at));
+        rest = rest.Sub(at + macro.Length());
+    }
+    pieces.push_back(rest);
+    return pieces;
+}
 
 int actLoop(Action *action)
 {
@@ -479,40 +494,59 @@ int actLoop(Action *action)
     if (macro.IsEmpty())
         macro = "LOOP_VAL";
 
+    // A page's text goes into the text of the loop's actions as a tag naming
+    // it in their page's texts (jovTools::PageTextTable), which every one of
+    // them, and every copy a queue makes, shares: kept once, before the
+    // first is performed, however many passes name it.
+    const auto texts = std::make_shared<jovTools::PageTextTable>();
     static const char *const skipped[] = {"action", "loopvals", "loopmin", "loopmax", "loopincr", "loopvaldelim"};
     jovString name;
     std::vector<LoopArgument> arguments;
+    bool anyPages = false;
     for (const auto &entry : action->argumentMap()) {
         const jovString &key = entry.first;
         if (std::any_of(std::begin(skipped), std::end(skipped), [&key](const char *skip) { return key == skip; }))
             continue;
         const jovDataHolder::PageTextWatch argumentWatch;
         const jovString value = action->getArgumentValue(key, true);
-        if (key == "loopaction")
+        if (key == "loopaction") {
             name = value;
-        else
-            arguments.push_back({key, value, argumentWatch.tookIn()});
+            continue;
+        }
+        arguments.push_back({key, value, argumentWatch.tookIn(), {}});
+        LoopArgument &argument = arguments.back();
+        anyPages = anyPages || argument.pages || (pageValues && value.Contains(macro));
+        if (argument.pages) {
+            for (const jovString &piece : piecesAround(value, macro))
+                argument.pieces.push_back(piece.IsEmpty() ? piece : texts->keep(piece));
+        }
     }
-    for (const jovString &value : values) {
+    std::vector<jovString> valueTags;
+    if (pageValues && anyPages) {
+        valueTags.reserve(values.size());
+        for (const jovString &value : values)
+            valueTags.push_back(texts->keep(value));
+    }
+    for (size_t index = 0; index < values.size(); ++index) {
+        const jovString &value = values[index];
+        // A page's value goes in as its tag; the lab's, in a page's text,
+        // goes in encoded, as it stands.
+        const jovString valueWord = pageValues ? (anyPages ? valueTags[index] : jovString()) : ActionText::encode(value);
         // Each value goes back into the action text through the builder, the
         // loop's value put in first: it stays the value of its one argument.
-        // A page's text goes in as a tag that reads it back as the page's
-        // (jovDataHolder::pageTextTag), the loop's own words around it encoded.
+        // The lab's own words around a page's text are encoded.
         ActionText text = ActionText::given(jovString("action=") + ActionText::encode(name));
         for (const LoopArgument &argument : arguments) {
             if (argument.pages) {
-                jovString filled = argument.value;
-                filled.Replace(macro, value);
-                text.words((jovString("*") + argument.key + "=" + jovDataHolder::pageTextTag(filled)).toCString());
+                jovString filled = argument.pieces.front();
+                for (size_t piece = 1; piece < argument.pieces.size(); ++piece)
+                    filled += valueWord + argument.pieces[piece];
+                text.words((jovString("*") + argument.key + "=" + filled).toCString());
             } else if (pageValues && argument.value.Contains(macro)) {
-                const jovString tag = jovDataHolder::pageTextTag(value);
-                jovString filled;
-                jovString rest = argument.value;
-                for (int at = rest.Find(macro, true); at >= 0; at = rest.Find(macro, true)) {
-                    filled += ActionText::encodeTrimmed(rest.Left(at)) + tag;
-                    rest = rest.Sub(at + macro.Length());
-                }
-                filled += ActionText::encodeTrimmed(rest);
+                const std::vector<jovString> pieces = piecesAround(argument.value, macro);
+                jovString filled = ActionText::encodeTrimmed(pieces.front());
+                for (size_t piece = 1; piece < pieces.size(); ++piece)
+                    filled += valueWord + ActionText::encodeTrimmed(pieces[piece]);
                 text.words((jovString("*") + ActionText::encode(argument.key) + "=" + filled).toCString());
             } else {
                 jovString filled = argument.value;
@@ -521,7 +555,8 @@ int actLoop(Action *action)
                 text.argTrimmed(argument.key.toCString(), filled);
             }
         }
-        ActionManager::PerformAction(text, nullptr, false, action->getOrigin());
+        ActionManager::PerformAction(text, nullptr, false, action->getOrigin(), jovString(),
+                                     texts->size() > 0 ? texts : nullptr);
     }
     return 0;
 }

@@ -186,19 +186,26 @@ void jovComboAction::replaceComboArguments(vornik::Action *action) const
     if (!action)
         return;
     const ArgumentMap &values = action->getComboArguments() ? *action->getComboArguments() : mArguments;
+    // The tag each page's text went in as, kept once for the action.
+    std::map<jovString, jovString> pageTags;
     for (const jovString &key : action->getArguments()) {
         jovString value = action->getArgumentValue(key, false);
         for (const auto &argument : values) {
             const jovString placeholder = jovString("#") + argument.first + "#";
             if (!value.Contains(placeholder))
                 continue;
-            // A page's text goes in as a tag that reads it back as the
-            // page's: it is never decoded nor expanded again with the lab's
-            // rights, and whatever the action makes of it stays the page's.
-            if (argument.second.GetChar(0) == kPageValueMark)
-                value.Replace(placeholder, jovDataHolder::pageTextTag(argument.second.Sub(1)));
-            else
+            // A page's text goes in as a tag naming it in the action's own
+            // page's texts, which reads it back as the page's: it is never
+            // decoded nor expanded again with the lab's rights, and whatever
+            // the action makes of it stays the page's.
+            if (argument.second.GetChar(0) == kPageValueMark) {
+                auto tag = pageTags.find(argument.first);
+                if (tag == pageTags.end())
+                    tag = pageTags.emplace(argument.first, action->keepPageText(argument.second.Sub(1))).first;
+                value.Replace(placeholder, tag->second);
+            } else {
                 value.Replace(placeholder, argument.second);
+            }
         }
         action->setArgumentValue(key, value);
     }

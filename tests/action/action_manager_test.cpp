@@ -5,6 +5,7 @@
 #include "action/jovComboAction.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "jovTools/base/jovMouse.h"
+#include "jovTools/events/WaitingWork.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/base/jovGlobals.h"
 #include "jovTools/files/jovPageFiles.h"
@@ -494,6 +495,37 @@ TEST_F(ActionManagerTest, ClearTimestepActionsKeepsUntimedOnes)
     ASSERT_EQ(queue->size(), 1);
     EXPECT_EQ(queue->actionAt(0)->getTimestep(), -1);
     pond.setIsProcessingStep(false);
+}
+
+// What waits in a queue takes room in what waits, given back when it has
+// run or been cleared; a retired queue never runs again, so what waited in it
+// is let go and its room given back too.
+TEST_F(ActionManagerTest, WhatWaitsGivesItsRoomBackWhenItRunsOrCannotRun)
+{
+    const long long before = jovTools::waitingwork::held();
+    pond.setIsProcessingStep(true);
+    perform("action=test*model=pond*n=soon");
+    perform("action=test*model=pond*timestep=4*n=cleared");
+    perform("action=test*model=pond*timestep=900*n=never");
+    const long long three = jovTools::waitingwork::held() - before;
+    EXPECT_GT(three, 0);
+    ActionManager::ClearTimestepActionsInAllQueues();
+    const long long one = jovTools::waitingwork::held() - before;
+    EXPECT_GT(one, 0);
+    EXPECT_LT(one, three);
+    pond.setIsProcessingStep(false);
+    ActionManager::FlushAllQueues();
+    EXPECT_EQ(performed, (std::vector<jovString>{"action=test*model=pond*n=soon"}));
+    EXPECT_EQ(jovTools::waitingwork::held(), before);
+
+    perform("action=test*model=pond*timestep=900*n=never");
+    ActionQueue *queue = manager->getQueueForKey(&pond);
+    ASSERT_EQ(queue->size(), 1);
+    EXPECT_GT(jovTools::waitingwork::held(), before);
+    ActionManager::RetireQueueWithKey(&pond);
+    ActionManager::RetireInactiveQueues();
+    EXPECT_TRUE(queue->isEmpty());
+    EXPECT_EQ(jovTools::waitingwork::held(), before);
 }
 
 TEST_F(ActionManagerTest, ActionPutIntoAFlushingQueueRunsInTheSameTick)

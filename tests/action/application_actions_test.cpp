@@ -22,6 +22,7 @@
 #include "jovTools/events/ActionText.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/events/ListenerEvent.h"
+#include "jovTools/events/WaitingWork.h"
 #include "jovTools/packets/jovDataFormatter.h"
 #include "jovTools/packets/jovDataPacket.h"
 #include "jovTools/packets/jovDataPacketReceiver.h"
@@ -1905,6 +1906,132 @@ TEST_F(AppActionTest, APagesTextInAnEventIdAddsNoArgument)
     EXPECT_FALSE(event.hasArgument("other"));
     EXPECT_TRUE(event.isPageText("text"));
     EXPECT_FALSE(event.isPageText("more"));
+}
+
+// A page's text waiting in queued actions is kept once for an action and the
+// passes and copies that carry it: the lab's loop and the page's own loop
+// over a page's 4 MiB value, and a listener's queued action for each of many
+// events carrying one, hold little beside it. What waits is bounded: an
+// action past the bound is refused and told, naming it and the bound, and
+// the program goes on. With a small value every pass runs, in order, with its
+// own value.
+TEST_F(AppActionTest, QueuedRoadsOfAPagesValueHoldItOnceWithinTheLimit)
+{
+    // "setdh" as it is, recording what each pass set (of a long value its
+    // length and its end).
+    const vornik::Command::Handler setdh = vornik::Commands::find("setdh")->handler;
+    std::vector<QByteArray> set;
+    manager->getPerformerForName("setdh")->registerHandler("setdh", [&](Action *action) {
+        const int result = setdh(action);
+        const QByteArray value = jovDataHolder::getDataHolder("AaRoadSet", "", false)->getData().toByteArray();
+        set.push_back(value.size() <= 64 ? value : QByteArray::number(value.size()) + ":" + value.right(16));
+        return result;
+    });
+    ConfiguredListener listener("<Listener><ListenerEvent><EventName>AaRoadEvent</EventName><Action>action=setdh"
+                                "*dh=AaRoadSet*value=ARG_VALUE[note]-ARG_VALUE[n]*queue=true</Action>"
+                                "</ListenerEvent></Listener>");
+    const jovString loop("action=loop*loopmin=0*loopmax=999*loopaction=setdh*dh=AaRoadSet"
+                         "*value=$$_AaRoadValue_$$-LOOP_VAL*queue=true");
+    const struct Road
+    {
+        const char *what;
+        int passes;
+        // A page's long value in every pass takes what waits past its bound.
+        bool pastTheBound;
+        std::function<void()> setGoing;
+    } roads[] = {
+        {"the lab's loop", 1000, false, [&] { perform(loop); }},
+        {"the page's own loop", 1000, false, [&] { perform(loop, ActionOrigin::Page); }},
+        {"a listener's action for each event", 300, true,
+         [&] {
+             for (int n = 0; n < 300; ++n)
+                 perform(jovString("action=broadcastmessage*eventid=AaRoadEvent*note=$$_AaRoadValue_$$*n=")
+                         + jovString::stringFromInt(n));
+         }},
+    };
+    const std::string refusal = ": setdh: the actions waiting in queues and the events waiting for listeners may hold "
+                                "at most 256 MiB together";
+    for (const bool big : {false, true}) {
+        // As long as an expansion's text may be (4 MiB), less room for the pass's number.
+        const QByteArray value = big ? QByteArray(4 * 1024 * 1024 - 64, 'w') : QByteArray("small");
+        {
+            const jovTools::pageaccess::PageScope page;
+            jovDataHolder::setDataHolderValue("AaRoadValue", jovString(value), "");
+        }
+        for (const Road &road : roads) {
+            SCOPED_TRACE(std::string(road.what) + (big ? ", 4 MiB" : ", small"));
+            set.clear();
+            const long long heldBefore = jovTools::waitingwork::held();
+            const testsupport::PeakMemory peak;
+            testing::internal::CaptureStderr();
+            road.setGoing();
+            ActionManager::FlushAllQueues();
+            const std::string told = testing::internal::GetCapturedStderr();
+            const long growth = peak.growthKiB();
+            EXPECT_GE(growth, 0);
+            EXPECT_LT(growth, 1024 * 1024L) << testsupport::PeakMemory::what();
+            // Each pass ran with its own value, in order, or was refused and told.
+            int refused = 0;
+            for (size_t at = told.find(refusal); at != std::string::npos; at = told.find(refusal, at + 1))
+                ++refused;
+            EXPECT_EQ(int(set.size()) + refused, road.passes) << told.substr(0, 400);
+            EXPECT_EQ(refused > 0, big && road.pastTheBound) << told.substr(0, 400);
+            for (size_t i = 0; i < set.size(); ++i) {
+                const QByteArray expected = value + "-" + QByteArray::number(int(i));
+                ASSERT_TRUE(set[i]
+                            == (big ? QByteArray::number(expected.size()) + ":" + expected.right(16) : expected))
+                    << i << ": " << set[i].toStdString();
+            }
+            EXPECT_EQ(jovTools::waitingwork::held(), heldBefore);
+        }
+    }
+    // The program goes on: a later action waits and runs.
+    EXPECT_EQ(perform("action=setdh*dh=AaRoadAfter*value=after*queue=true"), int(ActionManager::Held));
+    ActionManager::FlushAllQueues();
+    EXPECT_EQ(holder("AaRoadAfter"), jovString("after"));
+}
+
+// A tag naming a page's text in an action's table names it for that action
+// alone: the same words in a text a page or the lab gives, performed at once
+// or waiting beside it, and in a holder a page wrote that the action itself
+// reads, give nothing.
+TEST_F(AppActionTest, APagesTextInAnActionsTableIsNamedByThatActionAlone)
+{
+    ConfiguredListener listener("<Listener><ListenerEvent><EventName>AaForgeEvent</EventName><Action>action=setdh"
+                                "*dh=AaForged*value=ARG_VALUE[note]$$_AaPlanted_$$*queue=true</Action>"
+                                "</ListenerEvent></Listener>");
+    {
+        const jovTools::pageaccess::PageScope page;
+        jovDataHolder::setDataHolderValue("AaForgeNote", "secret", "");
+        jovDataHolder::setDataHolderValue("AaPlanted", "", "");
+    }
+    perform("action=broadcastmessage*eventid=AaForgeEvent*note=$$_AaForgeNote_$$");
+    ASSERT_EQ(manager->getOwnQueue()->size(), 1);
+    // The tag as the waiting action's text holds it.
+    const std::string text = manager->getOwnQueue()->actionAt(0)->toString().toCString();
+    const size_t at = text.find("$$_PageTexts::");
+    ASSERT_NE(at, std::string::npos) << text;
+    const jovString tag(text.substr(at, text.find("_$$", at) + 3 - at).c_str());
+    {
+        const jovTools::pageaccess::PageScope page;
+        jovDataHolder::setDataHolderValue("AaPlanted", tag, "");
+    }
+    const struct {
+        const char *holder;
+        ActionOrigin origin;
+        const char *more;
+    } others[] = {
+        {"AaByPage", ActionOrigin::Page, ""},
+        {"AaByLab", ActionOrigin::Program, ""},
+        {"AaByPageLater", ActionOrigin::Page, "*queue=true"},
+        {"AaByLabLater", ActionOrigin::Program, "*queue=true"},
+    };
+    for (const auto &other : others)
+        perform(jovString("action=setdh*dh=") + other.holder + "*value=(" + tag + ")" + other.more, other.origin);
+    ActionManager::FlushAllQueues();
+    EXPECT_EQ(holder("AaForged"), jovString("secret"));
+    for (const auto &other : others)
+        EXPECT_EQ(holder(other.holder), jovString("()")) << other.holder;
 }
 
 // An action kept for later (queued) performs with exactly the values it was

@@ -6,6 +6,7 @@
 #include "jovTools/values/jovDataHolderImp.h"
 #include "jovTools/packets/jovDataPacket.h"
 #include "jovTools/values/jovFloatValue.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/values/jovValueDataHolder.h"
 #include "jovTools/xml/jovXMLDocument.h"
@@ -368,6 +369,94 @@ TEST_F(DataHolders, APageTextTagCarriesItsOwnText)
     EXPECT_TRUE(DH::getKeysForGroup("PageTexts").empty());
     // Digits that are not pairs of hexadecimal ones carry nothing.
     EXPECT_EQ(DH::replaceDataTagsWithData("[$$_PageTexts::763_$$][$$_PageTexts::7g_$$]"), jovString("[][]"));
+}
+
+// A page's text kept in an action's table reads back through its tag, inert
+// and as a page's text, only while that table is in use and only where the
+// text being expanded holds the tag itself: the same words in a value that
+// text reads (a holder a page or the lab wrote), under another table or none,
+// or with another number or index give nothing. A copy of the table names
+// what it named and takes more; the table goes over with the text it was
+// handed over with (or one made of it by adding words to its end), once.
+TEST_F(DataHolders, ATableTagNamesItsTextOnlyInItsOwnActionsText)
+{
+    DH::setDataHolderValue("v", "lab", "g");
+    const QByteArray kept("$$\xe2\x80\x8b_");
+    const QByteArray big(3 * 1024 * 1024, 'p');
+    const auto table = std::make_shared<PageTextTable>();
+    const jovString first = table->keep("x$$_g::v_$$y");
+    const jovString second = table->keep(jovString(big));
+    PageTextTable other;
+    other.keep("other's");
+    // The tag with one digit of its number changed, and with an index past the end.
+    QByteArray renumbered = first.toByteArray();
+    const int digit = renumbered.indexOf("::t") + 3;
+    renumbered[digit] = renumbered[digit] == '0' ? '1' : '0';
+    QByteArray pastEnd = first.toByteArray();
+    pastEnd.replace(pastEnd.lastIndexOf('x') + 1, 1, "2");
+    {
+        const pageaccess::PageScope page;
+        DH::setDataHolderValue("planted", first, "g");
+    }
+    DH::setDataHolderValue("written", first, "g");
+    const struct {
+        const char *what;
+        const PageTextTable *inUse;
+        jovString text;
+        QByteArray reads;
+    } cases[] = {
+        {"its tag", table.get(), jovString("[") + first + "]", "[x" + kept + "g::v_$$y]"},
+        {"a long text", table.get(), second, big},
+        {"no table in use", nullptr, first, ""},
+        {"another table in use", &other, first, ""},
+        {"another number", table.get(), jovString(renumbered), ""},
+        {"an index past the end", table.get(), jovString(pastEnd), ""},
+        {"in a holder a page wrote", table.get(), "[$$_g::planted_$$]", "[]"},
+        {"in a holder the lab wrote", table.get(), "[$$_g::written_$$]", "[]"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const DH::PageTextsInUse inUse(c.inUse);
+        const DH::PageTextWatch watch;
+        const jovString expanded = DH::replaceDataTagsWithData(c.text);
+        EXPECT_TRUE(expanded.toByteArray() == c.reads) << expanded.toByteArray().left(60).toStdString();
+        EXPECT_TRUE(watch.tookIn());
+    }
+    // Read by its name, outside any text, it gives nothing either.
+    {
+        const QByteArray &tag = first.toByteArray();
+        const int name = tag.indexOf("::") + 2;
+        const DH::PageTextsInUse inUse(table.get());
+        EXPECT_EQ(DH::getDataHolderValue(jovString(tag.mid(name, tag.size() - 3 - name)), "PageTexts"), jovString());
+    }
+    EXPECT_TRUE(DH::getKeysForGroup("PageTexts").empty());
+
+    // A copy names what the table named, and what is added to it is its own.
+    const std::shared_ptr<PageTextTable> copy = table->copy();
+    const jovString third = copy->keep("third");
+    {
+        const DH::PageTextsInUse inUse(copy.get());
+        EXPECT_EQ(DH::replaceDataTagsWithData(first + third), jovString(QByteArray("x" + kept + "g::v_$$ythird")));
+    }
+    {
+        const DH::PageTextsInUse inUse(table.get());
+        EXPECT_EQ(DH::replaceDataTagsWithData(first + third), jovString(QByteArray("x" + kept + "g::v_$$y")));
+    }
+
+    // Handed over with a text: taken with that text, or one made of it by
+    // adding words to its end, not with another, and once.
+    const jovString text = jovString("action=x*v=") + first;
+    for (const jovString &taken : {text, text + "*queue=true"}) {
+        const DH::PageTextsHandover handover(text, table);
+        EXPECT_EQ(DH::PageTextsHandover::take(jovString("action=x*v=")), nullptr);
+        EXPECT_EQ(DH::PageTextsHandover::take(jovString("action=y*v=") + first), nullptr);
+        EXPECT_EQ(DH::PageTextsHandover::take(taken), table);
+        EXPECT_EQ(DH::PageTextsHandover::take(taken), nullptr);
+    }
+    {
+        const DH::PageTextsHandover handover(text, table);
+    }
+    EXPECT_EQ(DH::PageTextsHandover::take(text), nullptr);
 }
 
 TEST_F(DataHolders, FunctionEvaluatorAnswersComputedIds)

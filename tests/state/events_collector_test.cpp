@@ -5,6 +5,7 @@
 #include "jovTools/events/BroadcastCollector.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/events/Listener.h"
+#include "jovTools/events/WaitingWork.h"
 #include "jovTools/text/jovActionWords.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
@@ -40,6 +41,7 @@ protected:
         Broadcaster::setDefaultModel(jovString());
         Listener::setActionPerformer([this](const jovString &text) {
             performed.push_back(text);
+            pageTexts.push_back(jovTools::jovDataHolder::PageTextsHandover::take(text));
             if (onPerform)
                 onPerform();
         });
@@ -47,6 +49,8 @@ protected:
     void TearDown() override { Listener::setActionPerformer(nullptr); }
 
     std::vector<jovString> performed;
+    // The page's texts handed over with each text performed.
+    std::vector<jovTools::SharedPageTexts> pageTexts;
     std::function<void()> onPerform;
 };
 
@@ -227,9 +231,11 @@ TEST_F(EventsWithActionsTest, APagesValueGoesInAsThePages)
         }
         return std::string("(missing)");
     };
-    const auto readsAsThePages = [](const std::string &written, const char *value) {
-        // The tag alone, after the lab's words.
+    const auto readsAsThePages = [this](const std::string &written, const char *value) {
+        // The tag alone, after the lab's words, read with the page's texts
+        // handed over with the action's text.
         const jovString tag(written.substr(written.find("$$_")).c_str());
+        const jovTools::jovDataHolder::PageTextsInUse texts(pageTexts.back().get());
         jovTools::jovDataHolder::PageTextWatch watch;
         EXPECT_EQ(jovTools::jovDataHolder::replaceDataTagsWithData(tag), jovString(value));
         EXPECT_TRUE(watch.tookIn());
@@ -344,6 +350,50 @@ TEST_F(EventsWithActionsTest, CollectedEventsWaitAndReplayInOrderWithTheirModels
 
     EXPECT_EQ(model.broadcastCollectedEvents(), 0);
     EXPECT_EQ(everyone.received.size(), 3u);
+}
+
+// The events a collector keeps take room in what waits: past its limit an
+// event is refused, told once for all refused since (naming the first and the
+// limit) when the queue is replayed. The events kept are delivered in order,
+// their room goes back with them, and a later event is kept and delivered.
+TEST_F(EventsWithActionsTest, CollectedEventsPastTheLimitOfWhatWaitsAreRefusedAndTold)
+{
+    BroadcastCollector model;
+    Broadcaster stepping;
+    stepping.collector = &model;
+    RecordingListener everyone;
+    everyone.registerAsListener("big", "ALL_MODELS");
+    everyone.registerAsListener("small", "ALL_MODELS");
+    const long long before = jovTools::waitingwork::held();
+    // One text for every event: each event counts what it holds.
+    const int valueBytes = 4 * 1024 * 1024;
+    const jovString value(QByteArray(valueBytes, 'v'));
+    const int sent = int(jovTools::waitingwork::kLimitBytes / valueBytes) + 10;
+    for (int i = 0; i < sent; ++i)
+        stepping.broadcast("Big", "", {{"n", jovString::stringFromInt(i)}, {"v", value}});
+    const int kept = model.getCollectedEventCount();
+    EXPECT_GT(kept, sent - 20);
+    ASSERT_LT(kept, sent);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(model.broadcastCollectedEvents(), kept);
+    const std::string told = testing::internal::GetCapturedStderr();
+    const std::string line = "Event refused: big: the actions waiting in queues and the events waiting for listeners "
+                             "may hold at most 256 MiB together; "
+                             + std::to_string(sent - kept - 1) + " more events were refused after it\n";
+    EXPECT_EQ(told, line);
+    ASSERT_EQ(everyone.received.size(), size_t(kept));
+    for (int i = 0; i < kept; ++i)
+        EXPECT_EQ(everyone.received[size_t(i)].event.getArgumentValueForKey("n"), jovString::stringFromInt(i));
+    EXPECT_EQ(jovTools::waitingwork::held(), before);
+
+    stepping.broadcast("Small", "");
+    EXPECT_EQ(model.getCollectedEventCount(), 1);
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(model.broadcastCollectedEvents(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_EQ(everyone.names().back(), jovString("small"));
+    EXPECT_EQ(jovTools::waitingwork::held(), before);
 }
 
 TEST_F(EventsWithActionsTest, CollectedEventKeepsItsUnparsedLowerCasedName)

@@ -12,6 +12,7 @@
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/ui/AbstractInterfacePanel.h"
 #include "jovTools/ui/jovViewable.h"
+#include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovProperty.h"
 #include "jovTools/xml/jovXMLElement.h"
 #include "ui/landscape/DrawTool.h"
@@ -171,6 +172,7 @@ public:
     {
         jovViewable::services().performAction = [this](const jovString &action, vornik::ActionQueueKey *) {
             actions.push_back(str(action));
+            pageTexts.push_back(jovTools::jovDataHolder::PageTextsHandover::take(action));
             return 0;
         };
     }
@@ -179,6 +181,8 @@ public:
     PerformedActions &operator=(const PerformedActions &) = delete;
 
     std::vector<std::string> actions;
+    // The page's texts handed over with each (null for none).
+    std::vector<jovTools::SharedPageTexts> pageTexts;
 };
 
 } // namespace labwindowtest

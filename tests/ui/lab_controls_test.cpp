@@ -772,6 +772,7 @@ TEST(ActionTextEditTest, APagesTextTakenInByTheFieldsListsHoldsNoTag)
         ASSERT_EQ(performed.actions.size(), 1u);
         const std::string &taken = performed.actions.front();
         ASSERT_EQ(taken.rfind("store ", 0), 0u) << taken;
+        const jovTools::jovDataHolder::PageTextsInUse texts(performed.pageTexts.front().get());
         const jovString value = vornik::Action::argumentValueOf(jovString(taken.substr(6).c_str()), true);
         EXPECT_NE(str(value).find("JoinStrings{strings=/elsewhere,dh=DownloadDir}"), std::string::npos);
         // The lab stores what its action took in, and reads it later.

@@ -917,14 +917,15 @@ TEST(PageTextFieldsTest, AViewAPageMakesActsAsThePagesAndItsIdIsAValue)
     {
         std::string text;
         bool page;
+        jovTools::SharedPageTexts pageTexts; // handed over with the text
     };
     std::vector<Performed> performed;
     jovViewable::services().performAction = [&](const jovString &action, vornik::ActionQueueKey *) {
-        performed.push_back({str(action), false});
+        performed.push_back({str(action), false, jovDataHolder::PageTextsHandover::take(action)});
         return 0;
     };
     jovViewable::services().performOutsideAction = [&](const jovString &action, vornik::ActionQueueKey *) {
-        performed.push_back({str(action), true});
+        performed.push_back({str(action), true, jovDataHolder::PageTextsHandover::take(action)});
         return 0;
     };
     auto element = xml("<InterfacePanel>" + screenRect(0, 0, 400, 300) + "<TabView><ViewId>tabs</ViewId>"
@@ -963,6 +964,7 @@ TEST(PageTextFieldsTest, AViewAPageMakesActsAsThePagesAndItsIdIsAValue)
         ASSERT_GE(performed.size(), 2u);
         std::unique_ptr<vornik::Action> set(vornik::Action::actionFromUrl(jovString(performed.front().text.c_str())));
         ASSERT_NE(set, nullptr);
+        set->setPageTexts(performed.front().pageTexts);
         EXPECT_EQ(str(set->getName()), "setparameter");
         std::set<std::string> keys;
         for (const jovString &key : set->getArguments())

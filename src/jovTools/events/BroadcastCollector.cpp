@@ -1,25 +1,70 @@
 #include "jovTools/events/BroadcastCollector.h"
 
+#include "jovTools/events/WaitingWork.h"
+#include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
+
 namespace jovTools {
 
 namespace {
 const char *const kBroadcastModelKey = "_broadcast_model_";
+
+// The room an event holds while it waits, roughly.
+long long bytesOf(const ListenerEvent &event)
+{
+    const long long kEntryBytes = 64;
+    long long bytes = static_cast<long long>(sizeof(ListenerEvent));
+    for (const auto &arg : event.getArgs())
+        bytes += arg.first.Length() + arg.second.Length() + kEntryBytes;
+    for (const jovString &key : event.getPageTextKeys())
+        bytes += key.Length() + kEntryBytes;
+    return bytes;
 }
+
+} // namespace
 
 BroadcastCollector::BroadcastCollector() : Broadcaster(BROADCAST_ALL)
 {
 }
 
-BroadcastCollector::~BroadcastCollector() = default;
+BroadcastCollector::~BroadcastCollector()
+{
+    tellRefused();
+    waitingwork::giveBack(mHeldBytes);
+}
 
 void BroadcastCollector::collectBroadcastEvent(ListenerEvent event, const jovString &model)
 {
     event.setArgumentValueForKey(jovString(kBroadcastModelKey), model);
+    const long long bytes = bytesOf(event);
+    if (!waitingwork::take(bytes)) {
+        // Told on the thread that replays the queue: this one may be a model's worker.
+        if (mRefused++ == 0)
+            mFirstRefused = event.getEventId();
+        return;
+    }
+    mHeldBytes += bytes;
     mCollectedEvents.push_back(event);
+}
+
+void BroadcastCollector::tellRefused()
+{
+    if (mRefused == 0)
+        return;
+    jovString line = jovString("Event refused: ") + mFirstRefused
+                     + ": the actions waiting in queues and the events waiting for listeners may hold at most "
+                     + waitingwork::limitText() + " together";
+    if (mRefused > 1)
+        line += jovString("; ") + jovString::stringFromInt(mRefused - 1) + " more events were refused after it";
+    mRefused = 0;
+    mFirstRefused = jovString();
+    // Shown as it is: the name may hold a page's words.
+    pageaccess::reportRefusal(jovDataHolder::inertText(line));
 }
 
 int BroadcastCollector::broadcastCollectedEvents()
 {
+    tellRefused();
     const int queued = int(mCollectedEvents.size());
     const jovString modelKey(kBroadcastModelKey);
     // A collector pointing at itself would queue its own replay for ever.
@@ -43,7 +88,10 @@ int BroadcastCollector::broadcastCollectedEvents()
             return queued;
     }
     mCollectedEvents.clear();
+    waitingwork::giveBack(mHeldBytes);
+    mHeldBytes = 0;
     collector = ownCollector;
+    tellRefused();
     return queued;
 }
 

@@ -17,7 +17,10 @@ public:
     ~BroadcastCollector() override;
 
     // Stores the model in the event's argument "_broadcast_model_" and
-    // appends the event to the queue.
+    // appends the event to the queue, while what waits has room for it
+    // (jovTools::waitingwork): an event that would take it past the limit is
+    // refused, and told (standard error and the action log, naming the event
+    // and the limit) when the queue is next replayed, or dropped.
     void collectBroadcastEvent(ListenerEvent event, const jovString &model);
 
     // Broadcasts every queued event through this collector, in order (events
@@ -28,7 +31,16 @@ public:
     int getCollectedEventCount() const { return int(mCollectedEvents.size()); }
 
 private:
+    // Tells the events refused since it was last told, if any.
+    void tellRefused();
+
     std::vector<ListenerEvent> mCollectedEvents;
+    // The room the queued events hold (jovTools::waitingwork).
+    long long mHeldBytes = 0;
+    // The events refused for want of room since it was last told, and the
+    // name of the first.
+    int mRefused = 0;
+    jovString mFirstRefused;
 };
 
 } // namespace jovTools

@@ -303,12 +303,14 @@ void Listener::performListenerActions(const jovString &name, ListenerEventArgs a
         const jovString &action = actions[index];
         // Each value as it goes into the text: the lab's values written as
         // escape words, decoded again when the argument is read; a page's
-        // value as a tag that reads it back as the page's text. Quotes keep
-        // a value's tags as written, so where the text holds a double quote
-        // a page's value goes in as a lab's value does, and the whole action
-        // is performed as the page's.
+        // value as a tag naming it in the action's own page's texts, which
+        // reads it back as the page's text. Quotes keep a value's tags as
+        // written, so where the text holds a double quote a page's value goes
+        // in as a lab's value does, and the whole action is performed as the
+        // page's.
         const bool quotesKeepTags = action.Find('"') >= 0;
         bool asThePages = false;
+        std::shared_ptr<PageTextTable> pageTexts;
         std::map<jovString, jovString> written;
         // Each value as it goes into a key, which is read as it stands.
         std::map<jovString, jovString> writtenKeys;
@@ -321,7 +323,9 @@ void Listener::performListenerActions(const jovString &name, ListenerEventArgs a
             // In a page's scope the action is the page's whatever it takes in.
             const bool pages = !pageScope && pageTextArgs.count(key) != 0;
             if (pages && !quotesKeepTags) {
-                written[key] = jovDataHolder::pageTextTag(arg.second);
+                if (!pageTexts)
+                    pageTexts = std::make_shared<PageTextTable>();
+                written[key] = pageTexts->keep(arg.second);
             } else {
                 written[key] = vornik::ActionText::encode(arg.second);
                 asThePages = asThePages || pages;
@@ -382,6 +386,8 @@ void Listener::performListenerActions(const jovString &name, ListenerEventArgs a
         }
         if (!perform)
             continue;
+        // The page's texts go with the text to the action made of it.
+        const jovDataHolder::PageTextsHandover handover(text, pageTexts);
         if (asThePages) {
             const pageaccess::PageScope page;
             perform(text);

@@ -53,7 +53,9 @@ public:
     // mark it names), and never forms another placeholder; in a key, what
     // would end the key or its word is written as an escape word
     // (ActionText::encodeKey). The values of `pageTextArgs` hold a page's text:
-    // they go in as tags that read them back as the page's, so what the
+    // they go in as tags that read them back as the page's, kept in the
+    // action's own table (PageTextTable), handed over with the text to the
+    // performer (jovDataHolder::PageTextsHandover), so what the
     // action makes of them is the page's (into a text with double quotes,
     // which keep tags as written, they go in as values and the action is
     // performed as the page's, as every action is while a page's scope is

@@ -11,6 +11,8 @@
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 #include <cctype>
 #include <cstring>
@@ -72,14 +74,41 @@ private:
     bool mOuter;
 };
 
+// Whether the text holds a "$$_", found at the speed of a search for one
+// byte: every text expanded or made inert is searched for it first.
+bool holdsOpener(const QByteArray &bytes)
+{
+    const char *const begin = bytes.constData();
+    const char *const end = begin + bytes.size();
+    for (const char *at = begin; end - at >= 3;) {
+        at = static_cast<const char *>(std::memchr(at, '$', size_t(end - at - 2)));
+        if (!at)
+            return false;
+        if (at[1] == '$' && at[2] == '_')
+            return true;
+        ++at;
+    }
+    return false;
+}
+
 // What comes of a page's text holds no tag for a later expansion to take up.
 jovString inert(const jovString &text)
 {
-    if (!text.Contains("$$_"))
+    if (!holdsOpener(text.toByteArray()))
         return text;
     jovString out = text;
     out.Replace(jovString("$$_"), jovString("$$\xe2\x80\x8b_"));
     return out;
+}
+
+// A page's text expanded in a page's scope, what comes of it inert. A text
+// without tags is read once, not once for each step.
+jovString expandInert(const jovString &text)
+{
+    if (!holdsOpener(text.toByteArray()))
+        return text;
+    const pageaccess::PageScope scope;
+    return inert(jovDataHolder::replaceDataTagsWithData(text));
 }
 
 // Expands a text read from the registry; `pageReadsBefore` is the count
@@ -88,9 +117,8 @@ jovString inert(const jovString &text)
 jovString expandRead(const jovString &text, unsigned long pageReadsBefore)
 {
     if (tPageTextReads != pageReadsBefore) {
-        const pageaccess::PageScope scope;
         const LandingScope aside(false); // the page's text goes aside whole
-        return inert(jovDataHolder::replaceDataTagsWithData(text));
+        return expandInert(text);
     }
     // A tag inside may still take in a page's text.
     const jovString expanded = jovDataHolder::replaceDataTagsWithData(text);
@@ -144,6 +172,33 @@ jovString tagReplacement(const QByteArray &inner)
         return jovString();
     }
     return jovDataHolder::getDataHolderValue(key, group);
+}
+
+// The table whose tags name its texts now (PageTextsInUse), and the
+// innermost table handed over with an action text (PageTextsHandover).
+thread_local const PageTextTable *tPageTexts = nullptr;
+thread_local jovDataHolder::PageTextsHandover *tHandover = nullptr;
+
+// A table's tag names "t", the table's number in 16 hexadecimal digits, "x"
+// and the entry's index.
+const int kTableDigits = 16;
+
+// The entry a table's tag names (see PageTextTable), or nothing: the tag
+// must stand in the outermost text being expanded while the table is in use.
+jovString pageTextNamed(const QByteArray &id)
+{
+    const int indexAt = 1 + kTableDigits + 1;
+    if (id.size() <= indexAt || id.size() > indexAt + 9 || id[indexAt - 1] != 'x')
+        return jovString();
+    bool numbered = false;
+    const quint64 number = id.mid(1, kTableDigits).toULongLong(&numbered, 16);
+    bool indexed = false;
+    const int index = id.mid(indexAt).toInt(&indexed, 10);
+    const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    if (!numbered || !indexed || !std::all_of(id.begin() + indexAt, id.end(), digit) || tExpansionDepth != 1
+        || !tPageTexts || tPageTexts->size() <= index)
+        return jovString();
+    return tPageTexts->named(number, index);
 }
 
 // The text a page-text tag's id carries (see pageTextTag), inert: digits
@@ -350,6 +405,60 @@ jovString jovDataHolder::pageTextTag(const jovString &text)
     return jovString("$$_") + kPageTextsGroup + "::" + jovString(inert(text).toByteArray().toHex()) + "_$$";
 }
 
+jovString PageTextTable::named(quint64 number, int index) const
+{
+    return mNumber == number && index >= 0 && index < size() ? mTexts[size_t(index)] : jovString();
+}
+
+PageTextTable::PageTextTable() : mNumber(QRandomGenerator::system()->generate64()) {}
+
+jovString PageTextTable::keep(const jovString &text)
+{
+    mTexts.push_back(inert(text));
+    mBytes += mTexts.back().Length();
+    return jovString("$$_") + kPageTextsGroup + "::t"
+           + jovString(QByteArray::number(mNumber, 16).rightJustified(kTableDigits, '0')) + "x"
+           + jovString::stringFromInt(size() - 1) + "_$$";
+}
+
+std::shared_ptr<PageTextTable> PageTextTable::copy() const
+{
+    return std::make_shared<PageTextTable>(*this);
+}
+
+jovDataHolder::PageTextsInUse::PageTextsInUse(const PageTextTable *table) : mOuter(tPageTexts)
+{
+    tPageTexts = table;
+}
+
+jovDataHolder::PageTextsInUse::~PageTextsInUse()
+{
+    tPageTexts = mOuter;
+}
+
+jovDataHolder::PageTextsHandover::PageTextsHandover(const jovString &text, SharedPageTexts table)
+    : mText(text), mTable(std::move(table)), mOuter(tHandover)
+{
+    tHandover = this;
+}
+
+jovDataHolder::PageTextsHandover::~PageTextsHandover()
+{
+    tHandover = mOuter;
+}
+
+SharedPageTexts jovDataHolder::PageTextsHandover::take(const jovString &text)
+{
+    if (!tHandover || !tHandover->mTable)
+        return nullptr;
+    // The text, or one made of it by adding words to its end (as a view holds
+    // a lab's load for later); its tags hold the table's number, which no
+    // other text spells.
+    if (!text.toByteArray().startsWith(tHandover->mText.toByteArray()))
+        return nullptr;
+    return std::move(tHandover->mTable);
+}
+
 jovDataHolder::PageTextWatch::PageTextWatch() : mReadsAtStart(tPageTextReads) {}
 
 bool jovDataHolder::PageTextWatch::tookIn() const
@@ -438,12 +547,14 @@ jovString jovDataHolder::getDataHolderValue(const jovString &id, const jovString
         return text;
     };
     if (group == kPageTextsGroup) {
-        // The page's text the tag carries, whatever it spells: never a
-        // holder, so nothing another tag wrote is read in its place.
+        // The page's text the tag names or carries, whatever it spells: never
+        // a holder, so nothing another tag wrote is read in its place. It is
+        // inert already: nothing in it to expand.
         ++tPageTextReads;
-        pages = true;
-        value = pageTextCarried(id);
-    } else if (group == kPropertiesGroup) {
+        tReadIsPagesText = true;
+        return id.GetChar(0) == 't' ? pageTextNamed(id.toByteArray()) : pageTextCarried(id);
+    }
+    if (group == kPropertiesGroup) {
         tReadIsPagesText = false;
         value = jovProperty::getPropertyValue(id);
         pages = tReadIsPagesText;
@@ -581,8 +692,7 @@ jovString jovDataHolder::decodeFormingNoTag(const jovString &text,
 
 jovString jovDataHolder::expandAsPageText(const jovString &text)
 {
-    const pageaccess::PageScope scope;
-    return inert(replaceDataTagsWithData(text));
+    return expandInert(text);
 }
 
 jovString jovDataHolder::replaceDataTagsWithData(const jovString &text)
@@ -594,7 +704,7 @@ jovString jovDataHolder::replaceDataTagsWithData(const jovString &text,
                                                  const std::function<jovString(const jovString &)> &valueFilter)
 {
     const QByteArray &bytes = text.toByteArray();
-    if (!bytes.contains("$$_"))
+    if (!holdsOpener(bytes))
         return text;
     // The outermost expansion's own values land in its text.
     const LandingScope landing(tExpansionDepth == 0 ? true : tLandsInText);

@@ -15,14 +15,51 @@
 #include "jovTools/packets/jovDataPacketSource.h"
 #include "jovTools/text/jovString.h"
 
+#include <QtGlobal>
+
 #include <functional>
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
 namespace jovTools {
 
 class jovXMLElement;
+
+// The page's texts put into one action's text (a loop's value, an event's
+// value, a combo action's argument, a field's text), each kept here once:
+// the action's text holds only a short tag naming the entry, and the action
+// and the copies made of it (a loop's passes, a queue's expansions) share the
+// table, which goes when the last of them does. A tag names an entry only
+// while the action whose table it is reads its own text (see
+// jovDataHolder::PageTextsInUse): the table's number, drawn at random, is part
+// of it, and the same words anywhere else (a text a page wrote, another
+// action) give nothing. What a tag gives reads as a page's text, as the text
+// a page-text tag carries does.
+class PageTextTable
+{
+public:
+    PageTextTable();
+    // Keeps the text (with no tag left in it, as a page's text reads) and
+    // gives the tag that names it.
+    jovString keep(const jovString &text);
+    int size() const { return static_cast<int>(mTexts.size()); }
+    // The bytes its texts hold.
+    long long bytes() const { return mBytes; }
+    // A table naming what this one names, to which more can be added without
+    // changing what this one names (the texts themselves are shared).
+    std::shared_ptr<PageTextTable> copy() const;
+    // The text the tag of this number and index names: empty unless it is
+    // one of this table's.
+    jovString named(quint64 number, int index) const;
+
+private:
+    quint64 mNumber;
+    std::vector<jovString> mTexts;
+    long long mBytes = 0;
+};
+using SharedPageTexts = std::shared_ptr<const PageTextTable>;
 
 class jovDataHolder : public jovDataPacketSource
 {
@@ -85,7 +122,47 @@ public:
     // "PageTexts": it holds nothing an action's text would split or decode,
     // and it reads the same however long the action waits to be performed
     // (nothing is kept anywhere else, so no later tag can take its place).
+    // The actions the program builds keep a page's text in a table of their
+    // own (PageTextTable); a text holding this tag reads as it did.
     static jovString pageTextTag(const jovString &text);
+
+    // While one is alive on this thread, the tags of the table name its texts
+    // where the outermost text being expanded holds them (an action's own
+    // argument, not a value it reads). The innermost one counts; one without
+    // a table lets no tag name anything. The action manager opens one with
+    // the action's table around reading its arguments and performing it.
+    class PageTextsInUse
+    {
+    public:
+        explicit PageTextsInUse(const PageTextTable *table);
+        ~PageTextsInUse();
+        PageTextsInUse(const PageTextsInUse &) = delete;
+        PageTextsInUse &operator=(const PageTextsInUse &) = delete;
+
+    private:
+        const PageTextTable *mOuter;
+    };
+    // Hands the table over with one action text on its way through the seams
+    // between the part that built the text (a listener, a field) and the
+    // action manager, while it is alive on this thread: the manager takes it
+    // for the action it reads from that text, or from one made of it by
+    // adding words to its end (as a view holds a lab's load for later), once.
+    class PageTextsHandover
+    {
+    public:
+        PageTextsHandover(const jovString &text, SharedPageTexts table);
+        ~PageTextsHandover();
+        PageTextsHandover(const PageTextsHandover &) = delete;
+        PageTextsHandover &operator=(const PageTextsHandover &) = delete;
+        // The table handed over with the text, if the innermost handover holds
+        // it; null otherwise.
+        static SharedPageTexts take(const jovString &text);
+
+    private:
+        jovString mText;
+        SharedPageTexts mTable;
+        PageTextsHandover *mOuter;
+    };
 
     // Tells whether this thread read a page's text (a holder a page wrote, a
     // file where pages write) since the watch was made: what was made in

@@ -89,18 +89,23 @@ void ActionTextEdit::doActions(const std::vector<KeptAction> &actions)
         if (!alive)
             return;
         jovString text = action.text();
+        std::shared_ptr<jovTools::PageTextTable> pageTexts;
         if (text.Contains("CUR_TEDIT_VALUE")) {
             // The text as it stands, as a read of the field's data holder
             // gives it: the action reads it as a literal, holding no live
             // tag. A text a page put in the field stays the page's data: the
-            // action reads it through a tag that gives it as the page's text,
-            // and whatever the action makes of it (a holder it is stored in,
-            // a command) stays the page's.
+            // action reads it through a tag naming it in the action's own
+            // page's texts, which gives it as the page's text, and whatever
+            // the action makes of it (a holder it is stored in, a command)
+            // stays the page's.
             const jovString value = getText();
-            text.Replace(jovString("CUR_TEDIT_VALUE"), writtenByPage()
-                                                           ? jovTools::jovDataHolder::pageTextTag(value)
-                                                           : ActionText::encodeTrimmed(value));
+            if (writtenByPage())
+                pageTexts = std::make_shared<jovTools::PageTextTable>();
+            text.Replace(jovString("CUR_TEDIT_VALUE"),
+                         pageTexts ? pageTexts->keep(value) : ActionText::encodeTrimmed(value));
         }
+        // The page's texts go with the text to the action made of it.
+        const jovTools::jovDataHolder::PageTextsHandover handover(text, pageTexts);
         performAction(KeptAction(text, action.giver()));
     }
 }
