@@ -28,8 +28,6 @@ jovDataHolder *jovDataHolder::sDataHolderFunctionEvaluator = nullptr;
 
 namespace {
 
-const char *const kSettingsGroup = "appsettings";
-const char *const kPropertiesGroup = "properties";
 // The group of the tags that carry a page's text (pageTextTag).
 const char *const kPageTextsGroup = "PageTexts";
 

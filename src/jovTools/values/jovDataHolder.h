@@ -67,6 +67,10 @@ public:
     using HolderMap = std::map<jovString, jovDataHolder *>;
     using GroupMap = std::map<jovString, HolderMap>;
 
+    // The groups of the application settings and of the properties.
+    static constexpr const char *kSettingsGroup = "appsettings";
+    static constexpr const char *kPropertiesGroup = "properties";
+
     jovDataHolder(const jovString &id, const jovString &group, bool owned);
     ~jovDataHolder() override;
 

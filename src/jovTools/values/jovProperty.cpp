@@ -19,9 +19,6 @@ jovString jovProperty::sPropertyExtension = "UNSET";
 
 namespace {
 
-const char *const kPropertiesGroup = "properties";
-const char *const kSettingsGroup = "appsettings";
-
 jovDataHolder *findHolder(const jovString &id, const char *group)
 {
     auto &maps = jovDataHolder::sDataHolderMaps();
