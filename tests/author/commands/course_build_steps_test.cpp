@@ -20,6 +20,7 @@
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
 
+#include "../PageFilesLab.h"
 #include "../prepare/PrepareTestSupport.h"
 #include "TestSupport.h"
 
@@ -441,38 +442,6 @@ TEST_F(CourseBuildSteps, AuthoringWindowsNeedTheWindowProgram)
     EXPECT_NE(std::string::npos, out.find("not available")) << out;
 }
 
-// The action manager, the data holder functions and a settings folder of
-// the test's own, where the list of files a page could have written is kept
-// (read anew, as at a start), with a home and an output folder beside them;
-// all of it undone at the end.
-struct LabWithPageFiles
-{
-    explicit LabWithPageFiles(const QString &root)
-        : manager(vornik::ActionManager::Init()), home(root + "/home"), out(root + "/out")
-    {
-        jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
-        static jovString settingsFolder;
-        settingsFolder = jovString(root + "/settings");
-        QDir().mkpath(settingsFolder.toQString());
-        jovTools::ApplicationSettings::setFolderFunction([] { return settingsFolder; });
-        jovTools::pagefiles::rereadPageTextFileList();
-        QDir().mkpath(home);
-        QDir().mkpath(out);
-    }
-    ~LabWithPageFiles()
-    {
-        jovDataHolder::sDataHolderFunctionEvaluator = nullptr;
-        jovTools::programkeys::setHolder("DownloadDir", jovString());
-        jovTools::ApplicationSettings::setFolderFunction(nullptr);
-        jovTools::pagefiles::rereadPageTextFileList();
-        vornik::ActionManager::Release();
-    }
-    vornik::ActionManager *manager;
-    vornik::DataHolderFunctionEvaluator evaluator;
-    QString home;
-    QString out;
-};
-
 // A copy the lab makes of a page's file (a file in the save folder, or one
 // the lab wrote from a page's text), by copyfile or copydir into the lab's
 // own folder, reads back as the page's, also after a restart: its planted tag
@@ -482,7 +451,7 @@ struct LabWithPageFiles
 TEST_F(CourseBuildSteps, CopiesOfAPagesFileAreThePagesWhereverTheyLand)
 {
     namespace programkeys = jovTools::programkeys;
-    const LabWithPageFiles lab(dir.path());
+    const pagefilestest::LabWithPageFiles lab(dir.path());
     ASSERT_NE(lab.manager, nullptr);
     host.runningModules = {jovString(module())};
     const QString home = lab.home;
@@ -580,7 +549,7 @@ TEST_F(CourseBuildSteps, CopiesOfAPagesFileAreThePagesWhereverTheyLand)
 TEST_F(CourseBuildSteps, SplitPagesAndSceneListsOfAPagesSourceAreThePages)
 {
     namespace programkeys = jovTools::programkeys;
-    const LabWithPageFiles lab(dir.path());
+    const pagefilestest::LabWithPageFiles lab(dir.path());
     ASSERT_NE(lab.manager, nullptr);
     host.runningModules = {jovString(module())};
     const QString home = lab.home;
