@@ -592,6 +592,9 @@ int actSendData(Action *action)
     const bool read = jovTools::jovTextFile::readTextFromFile(path, &text);
     if (!reads.passed())
         return 1;
+    // A file where pages write may be a page's: so is what its data fills.
+    if (read && pageCouldHaveWritten(file))
+        jovDataHolder::notePageTextRead();
     if (!read) {
         if (QFileInfo(jovFileUtils::withoutFileUrl(file)).isFile() && QFileInfo(jovFileUtils::withoutFileUrl(file)).size() == 0) {
             jovTools::jovPrompt::alert(jovString("senddata: No data found in file: ") + file, "");
