@@ -13,6 +13,13 @@
 // chapter heading map, the menus and link lists of their "html" folder and
 // the scene list.
 //
+// Each file a run makes is a page's file when a page could have written
+// what it was made from (appactions::noteMadeFiles): a split's pages, lists
+// and maps their sources, the merged map its maps, the scene list its scenes
+// files, a transform's output its input, stylesheet and folders
+// (noteTransformedFile), the log everything the run may have read; else it
+// is the program's own again. The shared copies note each file themselves.
+//
 // Progress goes to the run's log (the console, and the log file when one is
 // given) and, one message at a time, to processingUpdate. Only a chapter.xml
 // that cannot be opened stops a run; every other step reports its own
