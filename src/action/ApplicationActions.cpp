@@ -209,13 +209,19 @@ bool pageCouldHaveWritten(const jovString &path)
     return jovTools::pagefiles::pageCouldHaveWritten(path, pageWriteRoom());
 }
 
-void noteMadeFiles(const std::vector<jovString> &made, const std::vector<jovString> &sources)
+bool noteMadeFiles(const std::vector<jovString> &made, const std::vector<jovString> &sources,
+                   const std::vector<jovString> &readIn)
 {
     if (made.empty())
-        return;
-    const bool fromPage = std::any_of(sources.begin(), sources.end(), &pageCouldHaveWritten);
+        return false;
+    const jovTools::pagefiles::WriteRoom room = pageWriteRoom();
+    const bool fromPage = std::any_of(sources.begin(), sources.end(), &pageCouldHaveWritten)
+                          || std::any_of(readIn.begin(), readIn.end(), [&room, &made](const jovString &folder) {
+                                 return jovTools::pagefiles::pageCouldHaveWrittenBelow(folder, room, made);
+                             });
     for (const jovString &file : made)
         jovTools::pagefiles::noteMadeFile(file, fromPage);
+    return fromPage;
 }
 
 jovString labQuestionFile(const jovString &baseDir, const jovString &lab)
@@ -621,6 +627,9 @@ int actSendData(Action *action)
     const bool read = jovTools::jovTextFile::readTextFromFile(path, &text);
     if (!reads.passed())
         return 1;
+    // A file where pages write may be a page's: so is what its data fills.
+    if (read && pageCouldHaveWritten(file))
+        jovDataHolder::notePageTextRead();
     if (!read) {
         if (QFileInfo(jovFileUtils::withoutFileUrl(file)).isFile() && QFileInfo(jovFileUtils::withoutFileUrl(file)).size() == 0) {
             jovTools::jovPrompt::alert(jovString("senddata: No data found in file: ") + file, "");

@@ -1654,9 +1654,17 @@ TEST_F(AppActionTest, WhatEveryWriterMakesOfAPageTextIsThePages)
     const jovString readXml = jovString("action=xmlvalue*element=n*valuedh=AaOut*file=") + noteXml;
     const jovString readTag = jovString("action=setdh*dh=AaIgnored*value=$$_TextFile{path=") + note + ",dh=AaOut}_$$";
     const jovString readUnpacked = jovString("action=textfile*readdh=AaOut*path=") + labDir + "/unpacked/note.txt";
-    const jovString stylesheet("<xsl:stylesheet version='2.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
-                               "<xsl:output method='text'/><xsl:template match='/'><xsl:value-of select='$p'/>"
-                               "</xsl:template></xsl:stylesheet>");
+    const auto stylesheetOf = [](const char *select) {
+        return jovString("<xsl:stylesheet version='2.0' xmlns:xsl='http://www.w3.org/1999/XSL/Transform'>"
+                         "<xsl:output method='text'/><xsl:template match='/'><xsl:value-of select='")
+               + select + "'/></xsl:template></xsl:stylesheet>";
+    };
+    const jovString stylesheet = stylesheetOf("$p");
+    // The lab's stylesheet reads the file it names.
+    const jovString transformNote = jovString("action=xslt*source=<x/>*outputdataholder=AaOut*bindvars=p=file://")
+                                    + note + "*transform=" + stylesheetOf("unparsed-text($p)");
+    const jovString transformXml = jovString("action=xslt*source=<x/>*outputdataholder=AaOut*bindvars=p=file://")
+                                   + noteXml + "*transform=" + stylesheetOf("doc($p)//n");
     // The lab's output log of the holder AaNote, its file in the lab's
     // folder; "test" stands for the model's step, where it takes a row.
     std::unique_ptr<jovTools::jovXMLElement> logElement(jovTools::jovXMLElement::createFromString(
@@ -1707,6 +1715,8 @@ TEST_F(AppActionTest, WhatEveryWriterMakesOfAPageTextIsThePages)
          "$$_AaOut_$$", {jovString("action=textfile*readdh=AaOut*path=") + added}},
         {"textfile, then xmlvalue of the file", {writeXml, readXml}, "$$_AaOut_$$", {readXml}},
         {"textfile, then the TextFile tag with dh", {writeNote, readTag}, "$$_AaOut_$$", {readTag}},
+        {"textfile, then xslt reading it", {writeNote, transformNote}, "$$_AaOut_$$", {transformNote}},
+        {"textfile, then xslt reading it as a document", {writeXml, transformXml}, "$$_AaOut_$$", {transformXml}},
         // What is packed from the file, and unpacked again into the lab's
         // folder, is what the file was.
         {"textfile, packed, unpacked, then readdh",

@@ -151,11 +151,11 @@ TEST(QuestionFile, WritingKeepsThePreviousFileAsBackupAndNeverLosesTheFile)
     auto root = parseXml("<chapter><a>1</a></chapter>");
     jovString error;
 
-    ASSERT_TRUE(QuestionFile::writeWithBackup(*root, jovString(path), &error));
+    ASSERT_TRUE(QuestionFile::writeWithBackup(*root, jovString(path), false, &error));
     EXPECT_EQ(testsupport::readAll(path), "<chapter>\n\t<a>1</a>\n</chapter>\n");
     EXPECT_EQ(testsupport::readAll(path + ".bak"), "<?xml version=\"1.0\"?>\n<!-- c -->\n<chapter><a>0</a></chapter>\n");
     root->getFirstChild("a")->setValue("2");
-    ASSERT_TRUE(QuestionFile::writeWithBackup(*root, jovString(path), &error));
+    ASSERT_TRUE(QuestionFile::writeWithBackup(*root, jovString(path), false, &error));
     EXPECT_EQ(testsupport::readAll(path), "<chapter>\n\t<a>2</a>\n</chapter>\n");
     EXPECT_EQ(testsupport::readAll(path + ".bak"), "<chapter>\n\t<a>1</a>\n</chapter>\n");
     EXPECT_FALSE(QFileInfo::exists(path + ".tmp"));
@@ -163,7 +163,7 @@ TEST(QuestionFile, WritingKeepsThePreviousFileAsBackupAndNeverLosesTheFile)
     // The new text cannot be written beside the file: file and backup stay as they were.
     ASSERT_TRUE(QDir().mkpath(path + ".tmp/blocked"));
     root->getFirstChild("a")->setValue("3");
-    EXPECT_FALSE(QuestionFile::writeWithBackup(*root, jovString(path), &error));
+    EXPECT_FALSE(QuestionFile::writeWithBackup(*root, jovString(path), false, &error));
     EXPECT_NE(str(error).find("chapter.xml.tmp"), std::string::npos) << str(error);
     EXPECT_EQ(testsupport::readAll(path), "<chapter>\n\t<a>2</a>\n</chapter>\n");
     EXPECT_EQ(testsupport::readAll(path + ".bak"), "<chapter>\n\t<a>1</a>\n</chapter>\n");

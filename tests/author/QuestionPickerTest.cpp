@@ -1,6 +1,10 @@
 // The editor window and its picker: opening a chapter, the tree, adding,
 // opening, deleting and moving questions, and saving with the backup.
+#include "PageFilesLab.h"
 #include "QuestionEditorTestSupport.h"
+
+#include "FolderHost.h"
+#include "action/ApplicationActions.h"
 
 #include <QApplication>
 #include <QDesktopWidget>
@@ -244,6 +248,87 @@ TEST(QuestionPicker, AddingStopsAtAMissingTemplateOrTypeAndWritesNothing)
         EXPECT_EQ(chapter.text(), QByteArray(kTwoGroups)) << c.message;
         EXPECT_FALSE(chapter.hasBackup()) << c.message;
     }
+}
+
+// A chapter that is a page's file (written from a page's text) stays the
+// page's when it is saved, and so does its backup; a chapter that took in a
+// question of a page's template is saved as the page's. The lab reads them
+// back as the page's, also after a restart: their planted tag moves no
+// folder, their spaced value stays one argument. The lab's own chapter and
+// template give the lab's files, also over a page's earlier backup.
+TEST(QuestionPicker, SavesOfAPagesChapterOrTemplateAreThePagesAndSoIsTheBackup)
+{
+    QTemporaryDir root;
+    const pagefilestest::LabWithPageFiles lab(root.path());
+    testsupport::FolderHost host;
+    host.saveDir = jovString(root.path() + "/save");
+    vornik::ActionManager::setHost(&host);
+    struct Row
+    {
+        const char *what;
+        bool pageChapter;  // the chapter was written from a page's text
+        bool pageTemplate; // so was the question template
+        bool pageBackup;   // and the backup left by an earlier save
+        bool add;          // a question is added from the template (which saves), else the chapter is saved
+        bool pageSaved;    // the chapter saved is a page's
+        bool pageKept;     // the backup is a page's
+    };
+    const std::vector<Row> rows = {
+        {"a page's chapter, saved", true, false, false, false, true, true},
+        {"the lab's chapter, a page's template question added", false, true, false, true, true, false},
+        {"the lab's chapter, the lab's template question added", false, false, false, true, false, false},
+        {"the lab's chapter saved over a page's backup", false, false, true, false, false, false},
+    };
+    for (const Row &row : rows) {
+        for (const QString &value : {lab.plantedTag(), lab.spacedValue()}) {
+            SCOPED_TRACE(std::string(row.what) + ", " + str(value));
+            std::string text = kTwoGroups;
+            text.replace(text.find("Fill the table"), 14, value.toStdString());
+            ChapterFolder chapter(text);
+            ASSERT_TRUE(testsupport::writeAll(chapter.file + ".bak", "<chapter/>"));
+            const auto list = [](const QString &file, bool page) {
+                if (page)
+                    jovTools::pagefiles::notePageTextFile(jovString(file));
+            };
+            list(chapter.file, row.pageChapter);
+            list(chapter.templateFile(), row.pageTemplate);
+            list(chapter.file + ".bak", row.pageBackup);
+            OpenEditor open(chapter);
+            ASSERT_TRUE(open.opened);
+            if (row.add) {
+                open.select(open.groupRow(0));
+                open.prompts.item = "True/False";
+                open.prompts.answers = {QMessageBox::No};
+                open.picker<QPushButton>("addQuestionButton")->click();
+            } else {
+                ASSERT_TRUE(open.editor.saveChapterXML());
+            }
+            ASSERT_TRUE(chapter.text().contains(value.toUtf8()));
+            for (const bool restart : {false, true}) {
+                SCOPED_TRACE(restart ? "after a restart" : "");
+                if (restart)
+                    jovTools::pagefiles::rereadPageTextFileList();
+                for (const auto &made : {std::make_pair(chapter.file, row.pageSaved),
+                                         std::make_pair(chapter.file + ".bak", row.pageKept)}) {
+                    SCOPED_TRACE(str(made.first));
+                    EXPECT_EQ(vornik::appactions::pageCouldHaveWritten(jovString(made.first)), made.second);
+                    // The backup of the lab's chapter holds its value only when it is the first save's.
+                    if (!made.first.endsWith(".bak") || !row.add) {
+                        const pagefilestest::LabWithPageFiles::Read read = lab.labReads(made.first);
+                        if (made.second) {
+                            EXPECT_FALSE(read.moved);
+                            EXPECT_FALSE(read.apart);
+                        } else if (value == lab.plantedTag()) {
+                            EXPECT_TRUE(read.moved);
+                        } else {
+                            EXPECT_TRUE(read.apart);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    vornik::ActionManager::setHost(nullptr);
 }
 
 TEST(QuestionPicker, MovesAndDeletesQuestionsWithinTheirGroup)

@@ -4,6 +4,7 @@
 #include "CliTestSupport.h"
 
 #include "app/launcher/LauncherFileTools.h"
+#include "jovTools/files/jovPageFiles.h"
 
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -225,6 +226,55 @@ TEST_F(FakeJava, ProcessorJarRunsWithEachPathAsOneArgumentAndNoShell)
     const clitest::Launch failed = launch({"xslt_transformer", "-input", str(input), "-xsl", str(stylesheet), "-o",
                                            str(path("other.txt")), "-saxon", str(jar)});
     EXPECT_EQ(failed.code, 1);
+}
+
+// What a transformation makes is a page's file when it read a file a page
+// could have written: the built-in processor says what its stylesheet read;
+// of the processor jar run in java, which does not, the folders it reads in
+// are judged. From the lab's own files the output is the lab's again.
+TEST_F(FakeJava, WhatATransformationReadsOfAPagesFileMakesItsOutputThePages)
+{
+    const auto listed = [this](const QString &name) {
+        return jovTools::pagefiles::pageCouldHaveWritten(jovTools::jovString(path(name)),
+                                                         jovTools::pagefiles::WriteRoom());
+    };
+    const auto readingSheet = [](const char *file) {
+        return QByteArray("<xsl:stylesheet version=\"2.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                          "<xsl:output method=\"text\"/><xsl:template match=\"/\"><xsl:value-of select=\"doc('")
+               + file + "')\"/></xsl:template></xsl:stylesheet>";
+    };
+    ASSERT_TRUE(writeFile(path("in.xml"), "<Lab/>"));
+    ASSERT_TRUE(writeFile(path("page.xml"), "<p>page</p>"));
+    ASSERT_TRUE(writeFile(path("lab.xml"), "<p>lab</p>"));
+    ASSERT_TRUE(writeFile(path("reads-page.xsl"), readingSheet("page.xml")));
+    ASSERT_TRUE(writeFile(path("reads-lab.xsl"), readingSheet("lab.xml")));
+    ASSERT_TRUE(writeFile(path("apart/in.xml"), "<Lab/>"));
+    ASSERT_TRUE(writeFile(path("apart/t.xsl"), kStylesheet));
+    jovTools::pagefiles::notePageTextFile(jovTools::jovString(path("page.xml")));
+    struct Case
+    {
+        const char *stylesheet;
+        const char *input;
+        bool jar;
+        bool page;
+    };
+    const std::vector<Case> cases = {
+        {"reads-page.xsl", "in.xml", false, true},
+        {"reads-lab.xsl", "in.xml", false, false},
+        // java may have read the page's file beside the input
+        {"reads-lab.xsl", "in.xml", true, true},
+        {"apart/t.xsl", "apart/in.xml", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.stylesheet) + (c.jar ? ", in java" : ", built in"));
+        std::vector<std::string> args = {"xslt_transformer", "-input", str(path(c.input)), "-xsl",
+                                         str(path(c.stylesheet)), "-o", str(path("out.txt"))};
+        if (c.jar)
+            args.insert(args.end(), {"-saxon", str(path("proc.jar"))});
+        const clitest::Launch result = launch(args);
+        ASSERT_EQ(result.code, 0) << result.out;
+        EXPECT_EQ(listed("out.txt"), c.page);
+    }
 }
 
 TEST_F(FakeJava, ExternalProgramThatCannotStartIsAFailure)

@@ -9,12 +9,14 @@
 // page's; what the lab's own give is the lab's.
 #include "FolderHost.h"
 #include "LabWindowTestSupport.h"
+#include "TestSupport.h"
 
 #include "action/Action.h"
 #include "action/ActionManager.h"
 #include "app/functions/DataHolderFunctionEvaluator.h"
 #include "app/runtime/ApplicationCommands.h"
 #include "data/ChartData.h"
+#include "data/TableDataFormatter.h"
 #include "jovTools/base/jovGlobals.h"
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/files/jovPageFiles.h"
@@ -30,6 +32,7 @@
 #include "ui/charts/ChartViews.h"
 #include "ui/charts/Table.h"
 #include "ui/controls/ActionTextEdits.h"
+#include "ui/graph/Graph.h"
 #include "ui/shell/InterfacePanel.h"
 
 #include <QAbstractScrollArea>
@@ -1303,6 +1306,62 @@ TEST(PageTextFieldsTest, WhatTheLabsTablesAndChartsGiveSplitsAsTheLabsText)
             const std::string arrived = delivery.take(lab, row.view);
             EXPECT_NE(arrived.find(name), std::string::npos) << "the text arrived: " << arrived;
             EXPECT_TRUE(lab.madeAny(name)) << "the lab's command splits the text as written";
+        }
+    }
+}
+
+// What the lab sends to a graph from a log holding a row of a page's data,
+// or from a file a page could have written, makes the graph's data the
+// page's, and so is what the student exports from it: it stays one argument
+// of the lab's command. From the lab's own log and file it is the lab's.
+TEST(PageTextFieldsTest, WhatTheLabSendsToAGraphFromAPagesRowOrFileIsThePages)
+{
+    ViewLab lab;
+    const auto logElement = xml("<OutputLog><Id>AaLogged</Id><DataSources>"
+                                "<DataHolder><Id>AaX</Id><Label>x</Label></DataHolder>"
+                                "<DataHolder><Id>AaY</Id><Label>y</Label></DataHolder></DataSources></OutputLog>");
+    vornik::TableDataFormatter log(logElement.get());
+    const auto graphElement = xml("<Graph><ViewId>Plot</ViewId>" + screenRect(220, 120, 160, 120)
+                                  + "<ScatterGraphRenderer><RendererId>AaPlot</RendererId></ScatterGraphRenderer>"
+                                    "</Graph>");
+    // Two rows of the log, the first written by a page or by the lab.
+    const auto fromTheLog = [&log](bool page) {
+        EXPECT_EQ(performAs(ActionOrigin::View, "action=clearoutputlog*id=AaLogged"), 0);
+        for (const char *x : {"1", "2"}) {
+            if (page && std::string(x) == "1") {
+                const jovTools::pageaccess::PageScope scope;
+                jovDataHolder::setDataHolderValue("AaX", x, "");
+                jovDataHolder::setDataHolderValue("AaY", "7", "");
+            } else {
+                jovDataHolder::setDataHolderValue("AaX", x, "");
+                jovDataHolder::setDataHolderValue("AaY", "7", "");
+            }
+            log.getDataFromSources();
+        }
+        return std::string("from=AaLogged");
+    };
+    // A file in the save folder, or in the lab's own folder.
+    const auto fromAFile = [&lab](bool page) {
+        const std::string path = lab.out + (page ? "/save/points.csv" : "/points.csv");
+        EXPECT_TRUE(testsupport::writeAll(QString::fromStdString(path), "1,7\n2,7\n"));
+        return "fromfile=" + path;
+    };
+    for (const auto &source : {std::make_pair("a log", std::function<std::string(bool)>(fromTheLog)),
+                               std::make_pair("a file", std::function<std::string(bool)>(fromAFile))}) {
+        for (const bool page : {true, false}) {
+            SCOPED_TRACE(std::string(source.first) + (page ? " of a page's" : " of the lab's"));
+            lab.resetViews();
+            vornik::Graph graph(lab.panel.get(), lab.window.tool(), graphElement.get());
+            EXPECT_EQ(performAs(ActionOrigin::View, "action=senddata*to=AaPlot*" + source.second(page)), 0);
+            EXPECT_EQ(graph.dataMark().pages(), page);
+
+            graph.chooseContextMenuOption("Export Data to Clipboard");
+            lab.focus(lab.field);
+            pasteKeys(lab.field);
+            ASSERT_NE(str(lab.field->getText()).find('7'), std::string::npos) << str(lab.field->getText());
+            performAs(ActionOrigin::View, "action=runprocess*outputdh=AaProcess*cmd=printf [%s] $$_Field_$$");
+            const std::string printed = str(jovDataHolder::getDataHolderValue("AaProcess", ""));
+            EXPECT_EQ(printed.find("][") != std::string::npos, !page) << printed;
         }
     }
 }

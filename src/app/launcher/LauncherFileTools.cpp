@@ -415,6 +415,25 @@ bool runExternalProgram(const QString &program, const QStringList &arguments, jo
     return ok;
 }
 
+bool noteTransformedFile(const jovString &output, const jovString &input, const jovString &stylesheet,
+                         const QStringList &parameters)
+{
+    const auto folderOf = [](const jovString &file) {
+        return jovString(QFileInfo(jovFileUtils::withoutFileUrl(file)).absolutePath());
+    };
+    std::vector<jovString> folders{folderOf(input), folderOf(stylesheet)};
+    for (const QString &parameter : parameters) {
+        const int equals = parameter.indexOf(QLatin1Char('='));
+        const QString value = equals < 0 ? QString() : parameter.mid(equals + 1);
+        if (!value.startsWith(QLatin1String("file://")) && !value.startsWith(QLatin1Char('/')))
+            continue;
+        // A name of no file is taken as a folder's, even when nothing is there yet.
+        const QFileInfo named(jovFileUtils::withoutFileUrl(jovString(value)));
+        folders.push_back(named.isFile() ? folderOf(jovString(named.filePath())) : jovString(named.absoluteFilePath()));
+    }
+    return appactions::noteMadeFiles({output}, {input, stylesheet}, folders);
+}
+
 bool transformXmlFile(jovOutputStream *stream, const jovString &input, const jovString &stylesheet,
                       const jovString &output, const jovString &processorJar, const std::vector<jovString> &options,
                       const jovString &lastText)
@@ -430,7 +449,7 @@ bool transformXmlFile(jovOutputStream *stream, const jovString &input, const jov
             arguments << lastText.toQString();
         if (!runExternalProgram(javaProgram(), arguments, stream) || !QFileInfo(output.toQString()).isFile())
             return false;
-        appactions::noteMadeFiles({output}, {input, stylesheet});
+        noteTransformedFile(output, input, stylesheet, arguments.mid(5));
         return true;
     }
 
@@ -472,7 +491,9 @@ bool transformXmlFile(jovOutputStream *stream, const jovString &input, const jov
         report(stream, QStringLiteral("Unable to write %1").arg(output.toQString()));
         return false;
     }
-    appactions::noteMadeFiles({output}, {input, stylesheet});
+    std::vector<jovString> sources{input, stylesheet};
+    sources.insert(sources.end(), utils.filesRead().begin(), utils.filesRead().end());
+    appactions::noteMadeFiles({output}, sources);
     return true;
 }
 

@@ -46,6 +46,16 @@ bool transformXmlFile(jovTools::jovOutputStream *stream, const jovTools::jovStri
                       const jovTools::jovString &processorJar, const std::vector<jovTools::jovString> &options,
                       const jovTools::jovString &lastText);
 
+// Notes what an XSLT processor run as another program made of the input with
+// the stylesheet (appactions::noteMadeFiles): such a program does not tell
+// what else it read, so besides the two files the folders it reads in by the
+// names it was given are judged whole: the input's, the stylesheet's, and
+// each one a parameter ("name=value") names by a file address or an absolute
+// path (the folder itself, or the one holding the file). Answers whether the
+// output was noted as a page's.
+bool noteTransformedFile(const jovTools::jovString &output, const jovTools::jovString &input,
+                         const jovTools::jovString &stylesheet, const QStringList &parameters);
+
 // Runs a program with its arguments, each handed over as one argument and
 // never through a shell, and waits for it. Start, output and end are
 // reported to the stream (may be null). True when it ran and ended normally

@@ -1,5 +1,7 @@
 #include "author/prepare/PrepareChapter.h"
 
+#include "action/ApplicationActions.h"
+#include "app/launcher/LauncherFileTools.h"
 #include "author/split/ChapterToolFiles.h"
 #include "author/split/InstructionsSplitter.h"
 #include "jovTools/files/jovConsoleOutputStream.h"
@@ -44,6 +46,7 @@ PrepareChapter::ChapterRun::~ChapterRun() = default;
 PrepareChapter::PrepareChapter(jovString logFilePath, jovString modulePathArg, jovString xsltDirArg,
                                jovString altCommonDirArg)
     : QObject(nullptr),
+      logPath(logFilePath),
       modulePath(modulePathArg),
       xsltDir(xsltDirArg),
       altCommonDir(altCommonDirArg),
@@ -143,10 +146,16 @@ bool PrepareChapter::processContent()
                        modulePath + "/instructions_source/questions.html", jovString());
 
     splitSources(run);
-    mergeTagPageNameMapFiles(run.tagMapFiles, run.absModulePath + "/tag-filename_map.xml");
+    const jovString tagMap = run.absModulePath + "/tag-filename_map.xml";
+    if (mergeTagPageNameMapFiles(run.tagMapFiles, tagMap))
+        appactions::noteMadeFiles({tagMap}, run.tagMapFiles);
     copySharedResources(run);
     transformContent(run);
 
+    std::vector<jovString> readIn{run.commonDir, run.absModulePath + "/../folivant_library/" + run.series};
+    if (!altCommonDir.IsEmpty())
+        readIn.push_back(run.commonDir.BeforeLast('/', true) + "/" + altCommonDir);
+    noteLog(readIn);
     finishRun();
     Q_EMIT runEnded();
     return true;
@@ -186,23 +195,33 @@ void PrepareChapter::removeGeneratedFolders()
         jovFileUtils::removeDirectory(modulePath + folder);
 }
 
+void PrepareChapter::splitNoted(InstructionsSplitter &splitter, const jovString &input, const jovString &folder,
+                                std::vector<jovString> *tagMapFiles, bool sceneBased)
+{
+    splitter.split(modulePath, input, folder, tagMapFiles, sceneBased);
+    appactions::noteMadeFiles(splitter.filesWritten(), splitter.filesRead());
+}
+
 void PrepareChapter::splitSources(ChapterRun &run)
 {
     const bool sceneBased = run.featureSet == FeatureSet::SceneBased;
-    run.instructionsSplitter->split(modulePath, "instructions", "instructions", &run.tagMapFiles, sceneBased);
+    splitNoted(*run.instructionsSplitter, "instructions", "instructions", &run.tagMapFiles, sceneBased);
     // Wrappers and extensions are optional: a chapter without them gets a note.
-    if (hasOptionalSource("wrappers"))
-        InstructionsSplitter(outputHub, false).split(modulePath, "wrappers", "instructions", nullptr, sceneBased);
-    if (hasOptionalSource("extensions"))
-        InstructionsSplitter(outputHub, false).split(modulePath, "extensions", "instructions", &run.tagMapFiles,
-                                                     sceneBased);
+    if (hasOptionalSource("wrappers")) {
+        InstructionsSplitter wrappers(outputHub, false);
+        splitNoted(wrappers, "wrappers", "instructions", nullptr, sceneBased);
+    }
+    if (hasOptionalSource("extensions")) {
+        InstructionsSplitter extensions(outputHub, false);
+        splitNoted(extensions, "extensions", "instructions", &run.tagMapFiles, sceneBased);
+    }
     if (!sceneBased)
         return;
 
     // The linked content of scene-based chapters; the unsplit references
     // page is delivered as well.
-    InstructionsSplitter(outputHub, false)
-        .split(modulePath, "instructions_source/references", chapterfiles::kReferencesFolder, nullptr, true);
+    InstructionsSplitter references(outputHub, false);
+    splitNoted(references, "instructions_source/references", chapterfiles::kReferencesFolder, nullptr, true);
     copyFile(run.absModulePath + "/instructions_source/" + chapterfiles::kReferencesPage,
              run.absModulePath + "/" + chapterfiles::kReferencesFolder, true, outputHub);
     splitLinkedContent(run, "definitions", "Definitions");
@@ -221,14 +240,24 @@ bool PrepareChapter::hasOptionalSource(const char *kind)
 void PrepareChapter::splitLinkedContent(ChapterRun &run, const char *kind, const char *folder)
 {
     if (jovFileUtils::fileExists(run.absModulePath + "/instructions_source/" + kind + ".html")) {
-        InstructionsSplitter(outputHub, false)
-            .split(modulePath, jovString("instructions_source/") + kind, folder, nullptr, true);
+        InstructionsSplitter splitter(outputHub, false);
+        splitNoted(splitter, jovString("instructions_source/") + kind, folder, nullptr, true);
         return;
     }
     // Without a source of its own the chapter takes its series' pages from
     // the library beside the module.
     copyDirectory(run.absModulePath + "/../folivant_library/" + run.series + "/" + folder,
                   run.absModulePath + "/" + folder, "*.html", jovString(), true, true, false, outputHub);
+}
+
+void PrepareChapter::noteLog(std::vector<jovString> readIn)
+{
+    if (logPath.IsEmpty())
+        return;
+    // The log quotes what the run read and what java said of it.
+    readIn.push_back(modulePath);
+    readIn.push_back(xsltDir);
+    appactions::noteMadeFiles({logPath}, {}, readIn);
 }
 
 void PrepareChapter::finishRun()
@@ -289,7 +318,10 @@ bool PrepareChapter::folivant2Transform(jovString input, jovString stylesheet, j
     arguments << options.arguments;
 
     outputHub->writeString("\tjava call: " + command + "...\n\n");
-    return XsltTransformer::runJava(outputHub, arguments, command);
+    if (!XsltTransformer::runJava(outputHub, arguments, command))
+        return false;
+    noteTransformedFile(output, input, stylesheet, options.arguments);
+    return true;
 }
 
 jovString PrepareChapter::getMakePrintableBaseString()

@@ -13,6 +13,13 @@
 // chapter heading map, the menus and link lists of their "html" folder and
 // the scene list.
 //
+// Each file a run makes is a page's file when a page could have written
+// what it was made from (appactions::noteMadeFiles): a split's pages, lists
+// and maps their sources, the merged map its maps, the scene list its scenes
+// files, a transform's output its input, stylesheet and folders
+// (noteTransformedFile), the log everything the run may have read; else it
+// is the program's own again. The shared copies note each file themselves.
+//
 // Progress goes to the run's log (the console, and the log file when one is
 // given) and, one message at a time, to processingUpdate. Only a chapter.xml
 // that cannot be opened stops a run; every other step reports its own
@@ -154,13 +161,15 @@ public:
     const jovTools::jovString &getXsltDir() const { return xsltDir; }
     const jovTools::jovString &getAltCommonDir() const { return altCommonDir; }
 
-    // The five (message, java arguments, logged command) of
-    // makePrintableInstrux, in order.
+    // The five (message, java arguments, logged command, and the stylesheet
+    // and the output file it names) of makePrintableInstrux, in order.
     struct PrintableCommand
     {
         jovTools::jovString message;
         QStringList arguments;
         jovTools::jovString command;
+        jovTools::jovString stylesheet;
+        jovTools::jovString output;
     };
     std::vector<PrintableCommand> printableCommands();
 
@@ -219,6 +228,11 @@ private:
     void setUpRun(ChapterRun &run);
     void removeGeneratedFolders();
     void splitSources(ChapterRun &run);
+    // Splits the input into the folder and notes what the split made from
+    // what it read (appactions::noteMadeFiles).
+    void splitNoted(InstructionsSplitter &splitter, const jovTools::jovString &input,
+                    const jovTools::jovString &folder, std::vector<jovTools::jovString> *tagMapFiles,
+                    bool sceneBased);
     // Whether instructions_source holds a source of the kind; a note in the
     // log when it does not.
     bool hasOptionalSource(const char *kind);
@@ -237,7 +251,11 @@ private:
     // Writes the text to the log and emits the message.
     void reportStep(const jovTools::jovString &logText, const jovTools::jovString &message);
     void finishRun();
+    // Notes the log as made from all the run may have read: the module and
+    // XSLT folders and the other folders given.
+    void noteLog(std::vector<jovTools::jovString> readIn);
 
+    jovTools::jovString logPath;
     jovTools::jovString modulePath;
     jovTools::jovString xsltDir;
     jovTools::jovString altCommonDir;

@@ -3,6 +3,7 @@
 // arguments.
 #include "author/prepare/PrepareChapter.h"
 
+#include "app/launcher/LauncherFileTools.h"
 #include "author/split/ChapterToolFiles.h"
 #include "jovTools/files/jovOutputStreamHub.h"
 #include "jovTools/text/jovNumerics.h"
@@ -53,6 +54,8 @@ std::vector<PrepareChapter::PrintableCommand> PrepareChapter::printableCommands(
         const jovString stylesheet = xsltDir + row.stylesheet;
         const jovString output =
             modulePath + "/" + (row.folder ? jovString(row.folder) + "/" : jovString()) + row.output;
+        command.stylesheet = stylesheet;
+        command.output = output;
         command.command = base + " -xsl:" + stylesheet + " -o:" + output + " modulepath=" + modulePath;
         command.arguments = baseArguments;
         command.arguments << QStringLiteral("-xsl:") + stylesheet.toQString()
@@ -96,16 +99,21 @@ bool PrepareChapter::makePrintableInstrux()
                 outputHub->writeString("Error: process ended with exit code " + jovTools::sfi(process.exitCode())
                                        + ": " + command.command);
                 allSucceeded = false;
+            } else {
+                noteTransformedFile(command.output, modulePath + "/linked_content_map.xml", command.stylesheet,
+                                    QStringList{QStringLiteral("modulepath=") + modulePath.toQString()});
             }
         }
         // The log stops listening before the process object goes.
         outputHub->listenToProcess(nullptr);
         if (stopped) {
+            noteLog({});
             Q_EMIT runEnded();
             return false;
         }
     }
 
+    noteLog({});
     outputHub->writeString("\n\nPrintable instructions processing finished.\n\n");
     Q_EMIT processingUpdate(QStringLiteral("Printable instructions processing finished."));
     Q_EMIT processingFinished();

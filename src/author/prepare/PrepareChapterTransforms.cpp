@@ -6,6 +6,7 @@
 // transform is reported in the log and the stage goes on with the next one.
 #include "author/prepare/PrepareChapter.h"
 
+#include "action/ApplicationActions.h"
 #include "author/split/ChapterToolFiles.h"
 #include "author/split/InstructionsSplitter.h"
 #include "jovTools/files/jovFileUtils.h"
@@ -149,8 +150,12 @@ void PrepareChapter::transformContent(ChapterRun &run)
     }
 
     reportStep("\nBuilding scene_list.xml...\n", "Building scene_list.xml...");
-    if (!buildSceneList(modulePath, jovString(), jovString()))
+    std::vector<jovString> scenesFiles;
+    jovString sceneList;
+    if (!buildSceneList(modulePath, jovString(), jovString(), &scenesFiles, &sceneList))
         reportStep("\t...unable to build scene_list.xml.\n", "\t...unable to build scene_list.xml.");
+    else
+        appactions::noteMadeFiles({sceneList}, scenesFiles);
 }
 
 void PrepareChapter::reportStep(const jovString &logText, const jovString &message)

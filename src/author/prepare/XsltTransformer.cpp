@@ -1,5 +1,6 @@
 #include "author/prepare/XsltTransformer.h"
 
+#include "app/launcher/LauncherFileTools.h"
 #include "jovTools/files/jovOutputStream.h"
 #include "jovTools/text/jovStringParser.h"
 #include "jovTools/xml/jovXMLDocument.h"
@@ -97,7 +98,13 @@ bool XsltTransformer::transformWithSaxonJar(jovString input, jovString styleshee
     }
 
     logText(log, "\tjava call: " + command + "...\n\n");
-    return runJava(log, arguments, command);
+    if (!runJava(log, arguments, command))
+        return false;
+    QStringList named;
+    for (const jovString &parameter : parameters)
+        named << parameter.toQString();
+    noteTransformedFile(output, input, stylesheet, named);
+    return true;
 }
 
 jovString XsltTransformer::nestedTooDeep(const jovString &path)

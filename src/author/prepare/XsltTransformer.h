@@ -67,7 +67,9 @@ public:
     // form is split into words as JavaOptions::fromText says, and its
     // comma-separated pieces are listed in the log. A stylesheet nested past
     // the XML reader's bound is refused with its place in the log, and java
-    // is not started.
+    // is not started. What java made is noted as the command line's
+    // transformations note their output (noteTransformedFile,
+    // app/launcher/LauncherFileTools.h).
     bool transformWithSaxonJar(jovTools::jovString input, jovTools::jovString stylesheet,
                                jovTools::jovString output, jovTools::jovString saxonJar,
                                std::vector<jovTools::jovString> parameters, jovTools::jovString options);

@@ -2,6 +2,7 @@
 // prompt and the wiring of the open panel.
 #include "author/questions/QuestionEditor.h"
 
+#include "action/ApplicationActions.h"
 #include "author/questions/QuestionFile.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -208,6 +209,8 @@ bool QuestionEditor::loadChapterXML(const jovString &labFolder)
     pickerForm->questionGroupsLabel->setText(
         tr("Question Groups For Chapter: %1").arg(QuestionFile::chapterNameFor(labFolder).toQString()));
 
+    // Judged before it is read: what the editor saves of a page's file is the page's.
+    const bool pageFile = appactions::pageCouldHaveWritten(chapterXmlPath);
     jovXMLDocument document;
     const jovXMLElement *root =
         document.loadDocument(chapterXmlPath, true, jovString()) ? document.getFirstNonCommentElement() : nullptr;
@@ -226,6 +229,7 @@ bool QuestionEditor::loadChapterXML(const jovString &labFolder)
     questionGroups.clear();
     delete chapterRoot;
     chapterRoot = root->cloneElement();
+    madeFromPage = pageFile;
     return true;
 }
 
@@ -240,7 +244,7 @@ bool QuestionEditor::saveChapterXML()
         return false;
     }
     jovString error;
-    if (!QuestionFile::writeWithBackup(*chapterRoot, chapterXmlPath, &error)) {
+    if (!QuestionFile::writeWithBackup(*chapterRoot, chapterXmlPath, madeFromPage, &error)) {
         message(this, QMessageBox::Warning, tr("Unable to Save"),
                 tr("%1.  The chapter.xml file was left as it was.").arg(error.toQString()));
         return false;

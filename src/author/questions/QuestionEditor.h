@@ -240,6 +240,9 @@ private:
     jovTools::jovXMLElement *currentQuestion = nullptr;
     jovTools::jovXMLElement *uneditedQuestion = nullptr;
     jovTools::jovString chapterXmlPath;
+    // Whether the chapter tree took in what a page could have written (the
+    // chapter file or a template question): it is saved as a page's file.
+    bool madeFromPage = false;
     bool changesMade = false;
     bool configuring = false;
     bool componentsConnected = false;

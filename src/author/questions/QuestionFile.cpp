@@ -1,5 +1,6 @@
 #include "author/questions/QuestionFile.h"
 
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QFile>
@@ -174,7 +175,7 @@ void QuestionFile::setOrRemoveCData(jovXMLElement *parent, const char *name, con
     child->setValue(text);
 }
 
-bool QuestionFile::writeWithBackup(jovXMLElement &root, const jovString &path, jovString *error)
+bool QuestionFile::writeWithBackup(jovXMLElement &root, const jovString &path, bool madeFromPage, jovString *error)
 {
     auto fail = [error](const jovString &message) {
         if (error)
@@ -197,9 +198,14 @@ bool QuestionFile::writeWithBackup(jovXMLElement &root, const jovString &path, j
         QFile::remove(temporary);
         return fail(jovString("Unable to remove the old backup ") + jovString(backup));
     }
-    if (QFileInfo::exists(file) && !QFile::rename(file, backup)) {
-        QFile::remove(temporary);
-        return fail(jovString("Unable to rename ") + path + " to " + jovString(backup));
+    if (QFileInfo::exists(file)) {
+        // The backup is whose the file was.
+        const jovTools::pagefiles::MovedFiles kept(path);
+        if (!QFile::rename(file, backup)) {
+            QFile::remove(temporary);
+            return fail(jovString("Unable to rename ") + path + " to " + jovString(backup));
+        }
+        kept.arrivedAt(jovString(backup));
     }
     if (!QFile::rename(temporary, file)) {
         // Put the previous file back where it was.
@@ -207,6 +213,7 @@ bool QuestionFile::writeWithBackup(jovXMLElement &root, const jovString &path, j
         QFile::remove(temporary);
         return fail(jovString("Unable to move ") + jovString(temporary) + " to " + path);
     }
+    jovTools::pagefiles::noteMadeFile(path, madeFromPage);
     return true;
 }
 

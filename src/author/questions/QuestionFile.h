@@ -85,7 +85,11 @@ public:
     // file first (path + ".tmp"); only once it is complete is the old backup
     // removed, the file renamed to the backup and the new text moved into
     // place. On failure the file is as it was and error says what failed.
-    static bool writeWithBackup(jovTools::jovXMLElement &root, const jovTools::jovString &path,
+    // The backup is whose the file was (a page's file stays the page's); the
+    // new file is a page's file when `madeFromPage` (the tree took in what a
+    // page could have written), else the program's own
+    // (jovTools::pagefiles::noteMadeFile).
+    static bool writeWithBackup(jovTools::jovXMLElement &root, const jovTools::jovString &path, bool madeFromPage,
                                 jovTools::jovString *error);
 };
 

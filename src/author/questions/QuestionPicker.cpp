@@ -3,6 +3,7 @@
 // written to the chapter at once.
 #include "author/questions/QuestionEditor.h"
 
+#include "action/ApplicationActions.h"
 #include "author/questions/QuestionFile.h"
 #include "jovTools/xml/jovXMLDocument.h"
 #include "jovTools/xml/jovXMLElement.h"
@@ -117,6 +118,7 @@ void QuestionEditor::onAddQuestionButton()
     if (!chosen || type.isEmpty())
         return;
 
+    const bool pageTemplate = appactions::pageCouldHaveWritten(templatePath);
     jovXMLDocument templateDocument;
     if (!templateDocument.loadDocument(templatePath, true, jovString())) {
         message(this, QMessageBox::Critical, tr("Error Loading Template"),
@@ -131,6 +133,8 @@ void QuestionEditor::onAddQuestionButton()
         return;
     }
 
+    // The chapter now holds the template's text.
+    madeFromPage = madeFromPage || pageTemplate;
     if (isQuestion)
         group->insertElementAt(question, selected, false);
     else

@@ -1,5 +1,6 @@
 #include "author/tools/HtmlLinkStripper.h"
 
+#include "action/ApplicationActions.h"
 #include "jovTools/files/jovOutputStream.h"
 
 #include <QFile>
@@ -91,6 +92,8 @@ bool HtmlLinkStripper::stripHtmlLinks(jovString path, jovTools::jovOutputStream 
         stripperLog(log, "\tERROR: Unable to write backup file: " + jovString(backupPath) + "\n");
         return false;
     }
+    // The backup is whose the file is; the file stays whose it was.
+    appactions::noteMadeFiles({jovString(backupPath)}, {path});
     if (!renameOverFile(tempPath, filePath)) {
         QFile::remove(tempPath);
         stripperLog(log, "\tERROR: Unable to replace file: " + path + "\n");

@@ -657,6 +657,55 @@ bool pageCouldHaveWritten(const jovString &pathIn, const WriteRoom &room)
     return chosen && chosen(place);
 }
 
+bool pageCouldHaveWrittenBelow(const jovString &folderIn, const WriteRoom &room, const std::vector<jovString> &leftOut)
+{
+    const QString folder = jovFileUtils::withoutFileUrl(folderIn);
+    if (folder.isEmpty())
+        return false;
+    if (pageCouldHaveWritten(jovString(folder), room))
+        return true;
+    const QString place = placeOpened(folder);
+    if (place.isEmpty() || !QFileInfo(place).isDir())
+        return false;
+    // The save folder below it: a read there may read what a page wrote.
+    const QString saveFolder =
+        room.saveFolder.IsEmpty() ? QString() : jovFileUtils::realPath(room.saveFolder).toQString();
+    if (liesBelow(saveFolder, place))
+        return true;
+    std::vector<QString> leftOutPlaces;
+    for (const jovString &file : leftOut)
+        leftOutPlaces.push_back(writtenPlace(file));
+    const QString prefix = place.endsWith(QLatin1Char('/')) ? place : place + QLatin1Char('/');
+    for (const PageTextFileList::Below &below : pageTextFiles().listedBelow(place)) {
+        if (below.beginning
+            || std::find(leftOutPlaces.begin(), leftOutPlaces.end(), prefix + below.steps) == leftOutPlaces.end())
+            return true;
+    }
+    // A file pages choose, or a link to a file a page could have written; a
+    // folder too large to walk is one the program cannot tell of.
+    const int descriptor = ::open(QFile::encodeName(place).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    constexpr int kMostEntries = 100000;
+    int entries = 0;
+    bool found = false;
+    const ChosenFiles &chosen = chosenFiles();
+    folderwalk::Visitor visitor;
+    visitor.entry = [&](const folderwalk::Entry &entry) {
+        const QString path = prefix + QFile::decodeName(entry.path);
+        if (++entries > kMostEntries)
+            found = true;
+        else if (S_ISLNK(entry.info.st_mode))
+            found = pageCouldHaveWritten(jovString(path), room);
+        else if (S_ISREG(entry.info.st_mode))
+            found = chosen && chosen(path);
+        return found ? folderwalk::Step::Stop : folderwalk::Step::Go;
+    };
+    folderwalk::walkBelow(descriptor, visitor);
+    ::close(descriptor);
+    return found;
+}
+
 WriteScope::WriteScope() : WriteScope(writeRoom()) {}
 
 WriteScope::WriteScope(WriteRoom room)

@@ -217,6 +217,16 @@ jovString pageTextFileListProblem();
 // is a kept folder of the room, so its files stay the lab's. A leading
 // "file://" is dropped.
 bool pageCouldHaveWritten(const jovString &path, const WriteRoom &room);
+// Whether a page could have chosen what a read anywhere in the folder (as it
+// resolves) takes in, for a maker that does not tell what it read there: the
+// folder is one a page could have written (pageCouldHaveWritten), the save
+// folder lies below it, a listed file lies below it (save the files left
+// out, which the maker itself writes), a file below it is one pages choose
+// (setPageChosenFiles), or a link below it leads to a file a page could have
+// written (a link is not walked into).
+// A folder holding more than 100,000 entries is taken as one it could.
+bool pageCouldHaveWrittenBelow(const jovString &folder, const WriteRoom &room,
+                               const std::vector<jovString> &leftOut = {});
 
 // Opened around the writes of a page (never around more): the library's
 // writers on this thread then change files only through the confined calls

@@ -14,6 +14,7 @@
 #include <QXmlQuery>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <memory>
 
 namespace jovTools {
@@ -39,21 +40,26 @@ QVariant parameterValue(const QString &text)
     return QVariant(text);
 }
 
-// While a page reads (pagefiles::readScope), resolves as the processor would
-// but opens every local file first, through the page's grant and judged on
-// the file that was opened, and hands the processor the open file's own name
-// (/proc/self/fd/N), which leads to that file whatever becomes of its name. A
-// file refused, or one that cannot be opened, gets no address. An address
-// without a scheme is a local path too.
-class PageFileResolver : public QAbstractUriResolver
+// Resolves as the processor would and keeps the local file of each address
+// the stylesheet reads (doc(), document(), unparsed-text() and the like; this
+// processor reads no included stylesheet). While a page reads
+// (pagefiles::readScope) it also opens every local file first, through the
+// page's grant and judged on the file that was opened, and hands the
+// processor the open file's own name (/proc/self/fd/N), which leads to that
+// file whatever becomes of its name. A file refused, or one that cannot be
+// opened, gets no address. An address without a scheme is a local path too.
+class ReadFileResolver : public QAbstractUriResolver
 {
 public:
-    PageFileResolver() = default;
+    explicit ReadFileResolver(bool pageReads) : mPageReads(pageReads) {}
     QUrl resolve(const QUrl &relative, const QUrl &baseURI) const override
     {
         const QUrl url = baseURI.resolved(relative);
         const QString file = url.isLocalFile() ? url.toLocalFile() : url.scheme().isEmpty() ? url.path() : QString();
         if (file.isEmpty())
+            return url;
+        mRead.emplace_back(file);
+        if (!mPageReads)
             return url;
         auto opened = std::make_unique<QFile>();
         if (!pagefiles::openForReading(opened.get(), file))
@@ -62,8 +68,11 @@ public:
         mOpened.push_back(std::move(opened));
         return pinned;
     }
+    const std::vector<jovString> &read() const { return mRead; }
 
 private:
+    bool mPageReads;
+    mutable std::vector<jovString> mRead;
     // Open until the transformation is done.
     mutable std::vector<std::unique_ptr<QFile>> mOpened;
 };
@@ -77,9 +86,8 @@ jovString jovXMLUtils::performXslt(jovString &xml, jovString &stylesheet, jovStr
     QXmlQuery query(QXmlQuery::XSLT20, pool);
     XsltMessageHandler handler;
     query.setMessageHandler(&handler);
-    std::unique_ptr<PageFileResolver> resolver(pagefiles::readScope() ? new PageFileResolver() : nullptr);
-    if (resolver)
-        query.setUriResolver(resolver.get());
+    ReadFileResolver resolver(pagefiles::readScope() != nullptr);
+    query.setUriResolver(&resolver);
 
     for (const auto &parameter : parameters) {
         const QString key = parameter.first.toQString();
@@ -124,8 +132,17 @@ jovString jovXMLUtils::performXslt(jovString &xml, jovString &stylesheet, jovStr
             mLastError = "the transformation failed without a message";
     }
 
+    // What the stylesheet read from a file a page could have written makes
+    // the output a page's text, as the read of such a file does elsewhere.
+    mFilesRead = resolver.read();
+    const pagefiles::WriteRoom room = pagefiles::writeRoom();
+    const bool pageFile = std::any_of(mFilesRead.begin(), mFilesRead.end(), [&room](const jovString &file) {
+        return pagefiles::pageCouldHaveWritten(file, room);
+    });
+    if (pageFile)
+        jovDataHolder::notePageTextRead();
     if (!holderId.IsEmpty())
-        jovDataHolder::setDataHolderValue(holderId, jovString(output), jovString());
+        jovDataHolder::setValueTakenIn(holderId, jovString(output), jovString(), pageFile);
     return ok ? jovString(output) : jovString();
 }
 

@@ -35,11 +35,19 @@ public:
     // unparsed-text(), includes and the like) reads only the files the page
     // may read, each judged on the file that was opened; a refused file
     // makes the transformation fail, and the read scope keeps the refusal.
+    // The output is a page's text (jovDataHolder::notePageTextRead, and so in
+    // the holder) when the stylesheet read a file a page could have written
+    // (pagefiles::pageCouldHaveWritten).
+
+    // The local files the last transformation's stylesheet read (doc(),
+    // document(), unparsed-text() and the like), as it named them.
+    const std::vector<jovString> &filesRead() const { return mFilesRead; }
 
 private:
     jovString mXmlPath;
     jovString mStylesheetPath;
     jovString mLastError;
+    std::vector<jovString> mFilesRead;
 };
 
 } // namespace jovTools

@@ -585,8 +585,13 @@ void SaveTraitToFilePopRule::doPopRule(std::vector<Individual *> &individuals, S
         room.saveFolder = saveTraitFolder()();
         pageWrites = std::make_unique<jovTools::pagefiles::WriteScope>(room);
     }
-    if (jovTools::jovTextFile::writeTextToFile(path, text, false))
+    if (jovTools::jovTextFile::writeTextToFile(path, text, false)) {
+        // The individuals' values and the names may be a page's (pages
+        // perform the model's actions): the file is a page's wherever it
+        // lies, a lab's folder in the save folder too.
+        jovTools::pagefiles::notePageTextFile(path);
         return;
+    }
     const jovString message = "The rule '" + RuleSupport::literal(getName()) + "' (" +
                               RuleSupport::literal(getRuleName()) + ") could not write " + path +
                               "; the file is as it was before.";

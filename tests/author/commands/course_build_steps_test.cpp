@@ -14,11 +14,14 @@
 #include "jovTools/values/jovProgramKeys.h"
 #include "app/runtime/AuthoringWindows.h"
 #include "author/commands/AuthoringCommands.h"
+#include "author/prepare/PrepareChapter.h"
 #include "jovTools/base/jovGlobals.h"
 #include "jovTools/files/jovPageFiles.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
 
+#include "../PageFilesLab.h"
+#include "../prepare/PrepareTestSupport.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -439,38 +442,6 @@ TEST_F(CourseBuildSteps, AuthoringWindowsNeedTheWindowProgram)
     EXPECT_NE(std::string::npos, out.find("not available")) << out;
 }
 
-// The action manager, the data holder functions and a settings folder of
-// the test's own, where the list of files a page could have written is kept
-// (read anew, as at a start), with a home and an output folder beside them;
-// all of it undone at the end.
-struct LabWithPageFiles
-{
-    explicit LabWithPageFiles(const QString &root)
-        : manager(vornik::ActionManager::Init()), home(root + "/home"), out(root + "/out")
-    {
-        jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
-        static jovString settingsFolder;
-        settingsFolder = jovString(root + "/settings");
-        QDir().mkpath(settingsFolder.toQString());
-        jovTools::ApplicationSettings::setFolderFunction([] { return settingsFolder; });
-        jovTools::pagefiles::rereadPageTextFileList();
-        QDir().mkpath(home);
-        QDir().mkpath(out);
-    }
-    ~LabWithPageFiles()
-    {
-        jovDataHolder::sDataHolderFunctionEvaluator = nullptr;
-        jovTools::programkeys::setHolder("DownloadDir", jovString());
-        jovTools::ApplicationSettings::setFolderFunction(nullptr);
-        jovTools::pagefiles::rereadPageTextFileList();
-        vornik::ActionManager::Release();
-    }
-    vornik::ActionManager *manager;
-    vornik::DataHolderFunctionEvaluator evaluator;
-    QString home;
-    QString out;
-};
-
 // A copy the lab makes of a page's file (a file in the save folder, or one
 // the lab wrote from a page's text), by copyfile or copydir into the lab's
 // own folder, reads back as the page's, also after a restart: its planted tag
@@ -480,7 +451,7 @@ struct LabWithPageFiles
 TEST_F(CourseBuildSteps, CopiesOfAPagesFileAreThePagesWhereverTheyLand)
 {
     namespace programkeys = jovTools::programkeys;
-    const LabWithPageFiles lab(dir.path());
+    const pagefilestest::LabWithPageFiles lab(dir.path());
     ASSERT_NE(lab.manager, nullptr);
     host.runningModules = {jovString(module())};
     const QString home = lab.home;
@@ -569,21 +540,26 @@ TEST_F(CourseBuildSteps, CopiesOfAPagesFileAreThePagesWhereverTheyLand)
 }
 
 
-// What the lab's split and scene list make from a page's source (a file in
-// the save folder, or one the lab wrote from a page's text) is the page's,
-// every file of it, also after a restart: its planted tag moves no folder the
-// program keeps, and its spaced value stays one argument of the lab's
-// command. From the lab's own sources the same files are the lab's again.
+// What the lab's split, scene list and whole chapter preparation make from a
+// page's source (a file in the save folder, or one the lab wrote from a
+// page's text) is the page's, every file of it, also after a restart: its
+// planted tag moves no folder the program keeps, and its spaced value stays
+// one argument of the lab's command. From the lab's own sources the same
+// files are the lab's again.
 TEST_F(CourseBuildSteps, SplitPagesAndSceneListsOfAPagesSourceAreThePages)
 {
     namespace programkeys = jovTools::programkeys;
-    const LabWithPageFiles lab(dir.path());
+    const pagefilestest::LabWithPageFiles lab(dir.path());
     ASSERT_NE(lab.manager, nullptr);
     host.runningModules = {jovString(module())};
     const QString home = lab.home;
     const QString out = lab.out;
     QDir().mkpath(module() + "/audible");
     QDir().mkpath(module() + "/Section_0");
+    // The preparation's transforms: java writes what it is given into each output.
+    preparetest::StandInJava java;
+    const QString xslt = dir.path() + "/xslt";
+    QDir().mkpath(xslt);
     const auto run = [](const QString &action) {
         return vornik::ActionManager::PerformAction(jovString(action), nullptr, false, ActionOrigin::Program);
     };
@@ -599,33 +575,56 @@ TEST_F(CourseBuildSteps, SplitPagesAndSceneListsOfAPagesSourceAreThePages)
         {"sources the lab wrote from a page's text", module() + "/notes", true, true},
         {"the lab's own sources", module() + "/own", false, false},
     };
+    enum class Maker { Split, SceneList, Preparation };
+    const auto pageBody = [](const QString &value) {
+        return "<html>\n<head>\n<title>T</title>\n</head>\n<body>\n<!-- SECTION intro Start -->\n"
+               "<p>a</p>\n<!-- PAGE p2 -->\n"
+               + value + "\n</body>\n</html>\n";
+    };
+    const auto scenesBody = [](const QString &value) {
+        return "<Scenes>\n<Scene><Id>" + value + "</Id></Scene>\n</Scenes>\n";
+    };
     int n = 0;
     for (const auto &source : sources) {
-        for (const bool split : {true, false}) {
+        for (const Maker maker : {Maker::Split, Maker::SceneList, Maker::Preparation}) {
             for (const QString &value : {planted, spaced}) {
-                SCOPED_TRACE(std::string(source.what) + (split ? ", splitcontent, " : ", buildscenelist, ")
+                SCOPED_TRACE(std::string(source.what)
+                             + (maker == Maker::Split       ? ", splitcontent, "
+                                : maker == Maker::SceneList ? ", buildscenelist, "
+                                                            : ", chapter preparation, ")
                              + value.toStdString());
-                const QString name = split ? "instructions.html" : "scenes.xml";
-                const QString body =
-                    split ? "<html>\n<head>\n<title>T</title>\n</head>\n<body>\n<!-- SECTION intro Start -->\n"
-                                "<p>a</p>\n<!-- PAGE p2 -->\n"
-                                + value + "\n</body>\n</html>\n"
-                          : "<Scenes>\n<Scene><Id>" + value + "</Id></Scene>\n</Scenes>\n";
-                const QString file = source.folder + "/" + name;
-                QDir().mkpath(source.folder);
-                if (source.labWrites) {
-                    {
-                        const jovTools::pageaccess::PageScope scope;
-                        jovDataHolder::setDataHolderValue("AaNote", jovString(body), jovString());
-                    }
-                    ASSERT_EQ(run("action=textfile*path=" + file + "*writetext=$$_AaNote_$$"), 0);
+                // The sources, by name below their folder.
+                std::vector<std::pair<QString, QString>> bodies;
+                QString folder = source.folder;
+                if (maker == Maker::Split) {
+                    bodies = {{"instructions.html", pageBody(value)}};
+                } else if (maker == Maker::SceneList) {
+                    bodies = {{"scenes.xml", scenesBody(value)}};
                 } else {
-                    ASSERT_TRUE(testsupport::writeAll(file, body.toUtf8()));
+                    folder = source.folder + "/chapter" + QString::number(n);
+                    bodies = {{"instructions_source/instructions.html", pageBody(value)},
+                              {"instructions_source/chapter.xml",
+                               "<chapter><series>s</series><feature_set>scene_based</feature_set><title>" + value
+                                   + "</title></chapter>\n"},
+                              {"Section_0/scenes.xml", scenesBody(value)}};
+                }
+                for (const auto &body : bodies) {
+                    const QString file = folder + "/" + body.first;
+                    QDir().mkpath(QFileInfo(file).path());
+                    if (source.labWrites) {
+                        {
+                            const jovTools::pageaccess::PageScope scope;
+                            jovDataHolder::setDataHolderValue("AaNote", jovString(body.second), jovString());
+                        }
+                        ASSERT_EQ(run("action=textfile*path=" + file + "*writetext=$$_AaNote_$$"), 0);
+                    } else {
+                        ASSERT_TRUE(testsupport::writeAll(file, body.second.toUtf8()));
+                    }
                 }
                 programkeys::setHolder("DownloadDir", jovString(home));
                 QStringList made;
-                QString read; // a made file holding the value
-                if (split) {
+                QStringList reads; // made files holding the value
+                if (maker == Maker::Split) {
                     const QString pages = module() + "/pages" + QString::number(n++);
                     const QString input = QDir(module()).relativeFilePath(source.folder) + "/instructions";
                     ASSERT_EQ(run("action=splitcontent*modulepath=" + module() + "*inputfile=" + input
@@ -643,19 +642,48 @@ TEST_F(CourseBuildSteps, SplitPagesAndSceneListsOfAPagesSourceAreThePages)
                                        pages + "/combined_instructions.html",
                                        module() + "/audible/intro.xml",
                                        module() + "/audible/p2.xml"};
-                    read = pages + "/p2.html";
-                } else {
+                    reads = QStringList{pages + "/p2.html"};
+                } else if (maker == Maker::SceneList) {
                     const QString list = "scenes" + QString::number(n++) + ".xml";
-                    const QString input = QDir(module() + "/Section_0").relativeFilePath(file);
+                    const QString input = QDir(module() + "/Section_0").relativeFilePath(source.folder + "/scenes.xml");
                     ASSERT_EQ(run("action=buildscenelist*modulepath=" + module() + "*outputfile=" + list
                                   + "*inputfile=" + input),
                               0);
                     made = QStringList{module() + "/" + list};
-                    read = made.front();
+                    reads = made;
+                } else {
+                    ++n;
+                    java.write(0, 0, ("<out>" + value + "</out>\n").toUtf8());
+                    vornik::PrepareChapter(jovString(folder + "/DazLog.txt"), jovString(folder), jovString(xslt),
+                                           jovString())
+                        .processContent();
+                    vornik::PrepareChapter(jovString(folder + "/DazLog.txt"), jovString(folder), jovString(xslt),
+                                           jovString())
+                        .makePrintableInstrux();
+                    const QString name = QFileInfo(folder).fileName();
+                    made = QStringList{folder + "/instructions/intro.html",
+                                       folder + "/instructions/p2.html",
+                                       folder + "/instructions/combined_instructions.html",
+                                       folder + "/file_list.xml",
+                                       folder + "/html_page_actions.xml",
+                                       folder + "/tag-filename_map-instructions.xml",
+                                       folder + "/tag-filename_map.xml",
+                                       folder + "/instructions_source/questions.html",
+                                       folder + "/linked_content_map.xml",
+                                       folder + "/instructions_source/module.xml",
+                                       folder + "/json/modules-" + name + ".json",
+                                       folder + "/scene_list.xml",
+                                       folder + "/instructions/print_chapter.html",
+                                       folder + "/save_media_snapshots_script.xml",
+                                       folder + "/DazLog.txt"};
+                    reads = QStringList{folder + "/instructions/p2.html",
+                                        folder + "/instructions_source/questions.html", folder + "/scene_list.xml"};
                 }
-                // (The page's tag is worked out, as the page's, when the lab writes it.)
-                if (!source.labWrites || value == spaced) {
-                    ASSERT_TRUE(testsupport::readAll(read).contains(value.toUtf8()));
+                for (const QString &read : reads) {
+                    // (The page's tag is worked out, as the page's, when the lab writes it.)
+                    if (!source.labWrites || value == spaced || read.endsWith("questions.html")) {
+                        ASSERT_TRUE(testsupport::readAll(read).contains(value.toUtf8())) << s(read);
+                    }
                 }
                 for (const bool restart : {false, true}) {
                     SCOPED_TRACE(restart ? "after a restart" : "");
@@ -665,20 +693,24 @@ TEST_F(CourseBuildSteps, SplitPagesAndSceneListsOfAPagesSourceAreThePages)
                         EXPECT_TRUE(QFileInfo::exists(path)) << s(path);
                         EXPECT_EQ(vornik::appactions::pageCouldHaveWritten(jovString(path)), source.page) << s(path);
                     }
-                    programkeys::setHolder("DownloadDir", jovString(home));
-                    QFile::remove(out + "/ADDED");
-                    ASSERT_EQ(run("action=textfile*readdh=AaOut*path=" + read), 0);
-                    run("action=setdh*dh=AaShown*value=$$_AaOut_$$");
-                    run("action=runprocess*outputdh=AaProcess*cmd=printf [%s] $$_AaOut_$$");
-                    const bool moved = jovDataHolder::getDataHolderValue("DownloadDir", jovString()) != jovString(home);
-                    const bool apart = holder("AaProcess").find("][") != std::string::npos;
-                    if (source.page) {
-                        EXPECT_FALSE(moved);
-                        EXPECT_FALSE(apart) << holder("AaProcess");
-                    } else if (value == planted) {
-                        EXPECT_TRUE(moved);
-                    } else {
-                        EXPECT_TRUE(apart) << holder("AaProcess");
+                    for (const QString &read : reads) {
+                        SCOPED_TRACE(s(read));
+                        programkeys::setHolder("DownloadDir", jovString(home));
+                        QFile::remove(out + "/ADDED");
+                        ASSERT_EQ(run("action=textfile*readdh=AaOut*path=" + read), 0);
+                        run("action=setdh*dh=AaShown*value=$$_AaOut_$$");
+                        run("action=runprocess*outputdh=AaProcess*cmd=printf [%s] $$_AaOut_$$");
+                        const bool moved =
+                            jovDataHolder::getDataHolderValue("DownloadDir", jovString()) != jovString(home);
+                        const bool apart = holder("AaProcess").find("][") != std::string::npos;
+                        if (source.page) {
+                            EXPECT_FALSE(moved);
+                            EXPECT_FALSE(apart) << holder("AaProcess");
+                        } else if (value == planted) {
+                            EXPECT_TRUE(moved);
+                        } else {
+                            EXPECT_TRUE(apart) << holder("AaProcess");
+                        }
                     }
                 }
             }

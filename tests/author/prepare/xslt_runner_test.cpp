@@ -2,6 +2,10 @@
 // stand-in "java" first on the search path.
 #include "PrepareTestSupport.h"
 
+#include "FolderHost.h"
+#include "action/ActionManager.h"
+#include "action/ApplicationActions.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/xml/jovXMLDocument.h"
 
 #include <QElapsedTimer>
@@ -252,6 +256,73 @@ TEST_F(XsltRunner, PipelineRunsWithTheXsltFoldersJarsAndCatalog)
                          QString::fromStdString("-r:" + kResolver),
                          "-s:/a/b/mod/linked_content_map.xml"};
     EXPECT_EQ(printable.getMakePrintableBaseArguments(), expected);
+}
+
+// Java does not tell what a stylesheet read besides its input: what it made
+// is a page's file when a page could have written the input, the stylesheet
+// or anything in the folders it reads in by the names it was given (the
+// input's, the stylesheet's, and one a parameter names), as it is met there;
+// else the lab's, also when the output was a page's before.
+TEST_F(XsltRunner, WhatJavaMadeIsThePagesWhenItMayHaveReadAPagesFile)
+{
+    const QString root = work.path();
+    testsupport::FolderHost host;
+    host.baseDir = jovString(root + "/base");
+    host.saveDir = jovString(root + "/save");
+    vornik::ActionManager::setHost(&host);
+    // As the program installs it.
+    jovTools::pagefiles::setPageChosenFiles(&vornik::appactions::isLabQuestionFile);
+    const auto put = [&root](const QString &name) {
+        ASSERT_TRUE(testsupport::writeAll(root + "/" + name, "<x/>"));
+    };
+    // A file the lab wrote from a page's text.
+    const auto pages = [&root, &put](const QString &name) {
+        put(name);
+        jovTools::pagefiles::notePageTextFile(jovString(root + "/" + name));
+    };
+    put("save/page.xml");
+    put("base/labs/pond/json/modules-pond-questions.json");
+    struct Row
+    {
+        const char *what;
+        QString folder; // of the input, the stylesheet and the output, each made here
+        std::function<void(const QString &folder)> plant;
+        bool page;
+        std::vector<jovString> parameters = {};
+        bool holdsSaveFolder = false; // the folder holds the save folder
+    };
+    const std::vector<Row> rows = {
+        {"the lab's files", "lab", [](const QString &) {}, false,
+         {"p=abc", "modulepath=file://" + jovString(root + "/lab")}},
+        {"a page's input", "input", [&](const QString &f) { pages(f + "/in.xml"); }, true},
+        {"a page's stylesheet", "sheet", [&](const QString &f) { pages(f + "/s.xsl"); }, true},
+        {"a page's file beside them", "beside", [&](const QString &f) { pages(f + "/other.xml"); }, true},
+        {"a page's file deeper below", "deep", [&](const QString &f) { pages(f + "/a/b/c.xml"); }, true},
+        {"a page's file in a folder a parameter names", "named", [&](const QString &) { pages("mod/sub/x.xml"); },
+         true, {"modulepath=file://" + jovString(root + "/mod")}},
+        {"a link to a page's file", "linked",
+         [&](const QString &f) { QFile::link(root + "/save/page.xml", root + "/" + f + "/link.xml"); }, true},
+        {"the lab's question file a page writes", "base/labs/pond/json", [](const QString &) {}, true},
+        {"the save folder below", "holds", [](const QString &) {}, true, {}, true},
+        {"an output that was a page's, from the lab's files", "again", [&](const QString &f) { pages(f + "/out.xml"); },
+         false},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString folder = root + "/" + row.folder;
+        put(row.folder + "/in.xml");
+        put(row.folder + "/s.xsl");
+        row.plant(row.folder);
+        host.saveDir = jovString(row.holdsSaveFolder ? folder + "/save" : root + "/save");
+        QDir().mkpath(host.saveDir.toQString());
+        const jovString output(folder + "/out.xml");
+        XsltTransformer transformer(log.get());
+        ASSERT_TRUE(transformer.transformWithSaxonJar(jovString(folder + "/in.xml"), jovString(folder + "/s.xsl"),
+                                                      output, XsltTransformer::kNoJar, row.parameters, jovString()));
+        EXPECT_EQ(vornik::appactions::pageCouldHaveWritten(output), row.page);
+        jovTools::pagefiles::forgetPageTextFile(output);
+    }
+    vornik::ActionManager::setHost(nullptr);
 }
 
 } // namespace

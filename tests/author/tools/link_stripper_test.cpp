@@ -3,6 +3,7 @@
 #include "ToolsTestSupport.h"
 
 #include "author/tools/HtmlLinkStripper.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovStringOutputStream.h"
 
 namespace {
@@ -64,6 +65,22 @@ TEST(HtmlLinkStripper, RewritesTheFileKeepingItsBytesAndABackup)
     ASSERT_TRUE(HtmlLinkStripper().stripHtmlLinks(jovTools::jovString(page), &log));
     EXPECT_EQ(fileText(page), stripped);
     EXPECT_EQ(fileText(page + ".bak"), stripped);
+
+    // The backup of a page's file (one the lab wrote from a page's text) is
+    // the page's, as the file stays; of the lab's own file, the lab's, also
+    // in place of a page's backup.
+    const auto pages = [](const QString &file) {
+        return jovTools::pagefiles::pageCouldHaveWritten(jovTools::jovString(file), jovTools::pagefiles::WriteRoom());
+    };
+    for (const bool page : {true, false}) {
+        SCOPED_TRACE(page ? "a page's file" : "the lab's file");
+        const QString file = dir.filePath(page ? "notes.html" : "page.html");
+        ASSERT_TRUE(testsupport::writeAll(file, original));
+        jovTools::pagefiles::notePageTextFile(jovTools::jovString(page ? file : file + ".bak"));
+        ASSERT_TRUE(HtmlLinkStripper().stripHtmlLinks(jovTools::jovString(file), &log));
+        EXPECT_EQ(pages(file), page);
+        EXPECT_EQ(pages(file + ".bak"), page);
+    }
 }
 
 TEST(HtmlLinkStripper, AFileThatCannotBeReadOrReplacedStaysAsItWas)

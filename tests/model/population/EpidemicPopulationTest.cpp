@@ -240,6 +240,10 @@ TEST_F(EpidemicRules, SaveTraitToFileWritesInsideTheSaveFolderOnly)
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(written.readAll()),
               QString("Species: Deer; Trait: Weight; Site: A; Timestep: 7\n1.5\n2\n0.333333\n"));
+    // What it holds may be a page's, also in a lab's folder kept from pages.
+    const jovString folder(root.toUtf8().constData());
+    EXPECT_TRUE(jovTools::pagefiles::pageCouldHaveWritten(folder + "/out/weights.txt",
+                                                          jovTools::pagefiles::WriteRoom{folder, {folder + "/out"}}));
 
     const char *refused[] = {"/tmp/escape.txt", "../escape.txt", "out/../../escape.txt", "C:\\escape.txt",
                              "file:///tmp/escape.txt", "\\\\server\\share\\x.txt"};
