@@ -461,6 +461,12 @@ TEST_F(PageWrites, TheListOfPageTextFilesHoldsEveryPathAndOnlyGrows)
     for (const QString &file : {plain, twoLines, percent, lab + "/two", lab + "/lines.txt", lab + "/50\n.txt"})
         write(file, "x");
 
+    // A file the lab writes, listed nowhere, changes nothing: the list is not
+    // even made (nor opened and locked).
+    pagefiles::forgetPageTextFile(jovString(plain));
+    pagefiles::noteMadeFile(jovString(plain), false);
+    EXPECT_FALSE(QFileInfo::exists(place));
+
     pagefiles::notePageTextFile(jovString(plain));
     const ino_t inode = inodeOf(place);
     QByteArray before = read(place);

@@ -649,7 +649,15 @@ void PageTextFileList::change(const QString &place, bool listed, bool beginning)
     std::vector<Told> told;
     {
         const std::lock_guard<std::mutex> guard(state.mutex);
-        const int descriptor = state.sync(true, &told);
+        // The list is opened and locked only for an entry it does not hold
+        // yet (or one to take off): a file the lab writes is mostly none of
+        // its files, and the question costs a stat.
+        state.sync(false, &told);
+        const Known &now = state.known;
+        const bool changes = beginning ? listed && now.beginnings.count(place) == 0
+                             : listed  ? now.files.count(place) == 0
+                                       : now.files.count(place) != 0;
+        const int descriptor = changes ? state.sync(true, &told) : -1;
         Known &known = state.known;
         const bool changed = beginning ? listed && known.beginnings.insert(place).second
                              : listed  ? known.files.insert(place).second
