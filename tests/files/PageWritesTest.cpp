@@ -461,6 +461,12 @@ TEST_F(PageWrites, TheListOfPageTextFilesHoldsEveryPathAndOnlyGrows)
     for (const QString &file : {plain, twoLines, percent, lab + "/two", lab + "/lines.txt", lab + "/50\n.txt"})
         write(file, "x");
 
+    // A file the lab writes, listed nowhere, changes nothing: the list is not
+    // even made (nor opened and locked).
+    pagefiles::forgetPageTextFile(jovString(plain));
+    pagefiles::noteMadeFile(jovString(plain), false);
+    EXPECT_FALSE(QFileInfo::exists(place));
+
     pagefiles::notePageTextFile(jovString(plain));
     const ino_t inode = inodeOf(place);
     QByteArray before = read(place);
@@ -701,6 +707,35 @@ TEST_F(PageWrites, AnEntryAnotherProgramIsAddingIsReadWhole)
     EXPECT_TRUE(half);
     EXPECT_FALSE(other2);
     EXPECT_EQ(read(place), (before + "+" + lab + "/half.txt\n").toUtf8());
+}
+
+// Another program writes the list anew twice while this one is not asking:
+// the file at the list's place is another one, even where the file system
+// gives it the number of the one this program read (as ext4 does with a
+// number let go), and it is read whole, not from where the first one ended.
+TEST_F(PageWrites, AListWrittenAnewTwiceByAnotherProgramIsReadWhole)
+{
+    const QString place = root + "/settings/folivant.settings.pagefiles";
+    const pagefiles::WriteRoom none;
+    const QString lab = root + "/lab";
+    write(place, ("+" + lab + "/listed.txt\n").toUtf8());
+    const ListAt list(place);
+    ASSERT_TRUE(pagefiles::pageCouldHaveWritten(jovString(lab + "/listed.txt"), none));
+    const ino_t first = inodeOf(place);
+
+    // Its first entry ends where the list this program read ended.
+    const QByteArray anew = ("+" + lab + "/other1.txt\n+" + lab + "/other2.txt\n").toUtf8();
+    for (int round = 0; round < 2 || (round < 20 && inodeOf(place) != first); ++round) {
+        write(place + ".new", anew);
+        ASSERT_EQ(::rename(QFile::encodeName(place + ".new").constData(), QFile::encodeName(place).constData()), 0);
+    }
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(lab + "/other1.txt"), none));
+    EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(lab + "/other2.txt"), none));
+    EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(lab + "/listed.txt"), none));
+    EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(lab + "/own.txt"), none));
+    EXPECT_EQ(pagefiles::pageTextFileListProblem(), jovString());
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
 // Two programs on one settings folder: one adds files while the other adds

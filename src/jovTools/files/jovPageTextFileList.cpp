@@ -305,6 +305,12 @@ struct PageTextFileList::State
     struct stat file {};
     qint64 taken = 0;
     qint64 cutEnd = -1;
+    // That file, held open (never read through: it holds no lock) so that
+    // its number stays its own while it is known: a file system may give the
+    // number of a list let go to the next file made, so that a list written
+    // anew twice by another program would read as this one grown.
+    int held = -1;
+    struct stat heldInfo {};
     // An entry could not be added (a full disk): told once, not for every
     // file after it.
     bool appendFailureTold = false;
@@ -312,10 +318,32 @@ struct PageTextFileList::State
     // more lines than these.
     qint64 compactAfter = 0;
 
+    ~State() { letGo(); }
+
     QString placeNow() const { return place ? place().toQString() : QString(); }
+
+    // Holds the list file taken in (`info`, at `name`) open, unless it is
+    // held already.
+    void hold(const QByteArray &name, const struct stat &info)
+    {
+        if (held >= 0 && sameFile(heldInfo, info))
+            return;
+        letGo();
+        held = ::open(name.constData(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+        if (held >= 0 && (::fstat(held, &heldInfo) != 0 || !sameFile(heldInfo, info)))
+            letGo();
+    }
+
+    void letGo()
+    {
+        if (held >= 0)
+            ::close(held);
+        held = -1;
+    }
 
     void forget()
     {
+        letGo();
         refused = false;
         problem.clear();
         known.clear();
@@ -353,7 +381,8 @@ void PageTextFileList::State::takeIn(int descriptor, const struct stat &locked, 
         refuse(at, QStringLiteral("it cannot be read (%1)").arg(systemError(errno)), told);
         return;
     }
-    if (!present || !sameFile(locked, file) || now.st_size < taken) {
+    // A list file that could not be held may be another with its number now.
+    if (!present || held < 0 || !sameFile(locked, file) || now.st_size < taken) {
         known.clear();
         taken = 0;
         known.files.insert(unwrittenFiles.begin(), unwrittenFiles.end());
@@ -362,6 +391,7 @@ void PageTextFileList::State::takeIn(int descriptor, const struct stat &locked, 
     present = true;
     cutEnd = -1;
     const QByteArray name = QFile::encodeName(at);
+    hold(name, locked);
     for (int round = 0; round < 3; ++round) {
         if (round > 0 && ::fstat(descriptor, &now) != 0) {
             refuse(at, QStringLiteral("it cannot be read (%1)").arg(systemError(errno)), told);
@@ -538,11 +568,13 @@ void PageTextFileList::State::compact(const QString &at)
         return;
     }
     struct stat now {};
-    if (::lstat(QFile::encodeName(at).constData(), &now) != 0) {
+    const QByteArray name = QFile::encodeName(at);
+    if (::lstat(name.constData(), &now) != 0) {
         present = false;
         return;
     }
     file = now;
+    hold(name, now);
     taken = bytes.size();
     known.lines = qint64(known.files.size() + known.beginnings.size());
     known.afterEarlier = false;
@@ -617,7 +649,15 @@ void PageTextFileList::change(const QString &place, bool listed, bool beginning)
     std::vector<Told> told;
     {
         const std::lock_guard<std::mutex> guard(state.mutex);
-        const int descriptor = state.sync(true, &told);
+        // The list is opened and locked only for an entry it does not hold
+        // yet (or one to take off): a file the lab writes is mostly none of
+        // its files, and the question costs a stat.
+        state.sync(false, &told);
+        const Known &now = state.known;
+        const bool changes = beginning ? listed && now.beginnings.count(place) == 0
+                             : listed  ? now.files.count(place) == 0
+                                       : now.files.count(place) != 0;
+        const int descriptor = changes ? state.sync(true, &told) : -1;
         Known &known = state.known;
         const bool changed = beginning ? listed && known.beginnings.insert(place).second
                              : listed  ? known.files.insert(place).second

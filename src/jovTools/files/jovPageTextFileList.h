@@ -20,7 +20,8 @@
 // is adding. A program reads the list whole once, and from then on only what
 // was added since (a stat of the list tells whether anything was: a question
 // to the list costs that stat); a list replaced (written anew by another
-// program) is read whole again. Before it adds an entry, a program reads what
+// program) is read whole again (the file last read is held open meanwhile,
+// so that no file made later takes its number and passes for it). Before it adds an entry, a program reads what
 // the others added, so every program answers from the whole list. When
 // taken-off entries are most of the list, it is written anew (through a
 // temporary beside it, renamed over it while the list is locked) with one
