@@ -19,6 +19,7 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <vector>
@@ -419,9 +420,18 @@ bool noteTransformedFile(const jovString &output, const jovString &input, const 
                          const QStringList &parameters)
 {
     const auto folderOf = [](const jovString &file) {
-        return jovString(QFileInfo(jovFileUtils::withoutFileUrl(file)).absolutePath());
+        return QFileInfo(jovFileUtils::withoutFileUrl(file)).absolutePath();
     };
-    std::vector<jovString> folders{folderOf(input), folderOf(stylesheet)};
+    // Each folder once: the input's is often the one a parameter names too,
+    // and each is walked whole.
+    std::vector<jovString> folders;
+    const auto judge = [&folders](const QString &folder) {
+        const jovString clean(QDir::cleanPath(folder));
+        if (std::find(folders.begin(), folders.end(), clean) == folders.end())
+            folders.push_back(clean);
+    };
+    judge(folderOf(input));
+    judge(folderOf(stylesheet));
     for (const QString &parameter : parameters) {
         const int equals = parameter.indexOf(QLatin1Char('='));
         const QString value = equals < 0 ? QString() : parameter.mid(equals + 1);
@@ -429,7 +439,7 @@ bool noteTransformedFile(const jovString &output, const jovString &input, const 
             continue;
         // A name of no file is taken as a folder's, even when nothing is there yet.
         const QFileInfo named(jovFileUtils::withoutFileUrl(jovString(value)));
-        folders.push_back(named.isFile() ? folderOf(jovString(named.filePath())) : jovString(named.absoluteFilePath()));
+        judge(named.isFile() ? folderOf(jovString(named.filePath())) : named.absoluteFilePath());
     }
     return appactions::noteMadeFiles({output}, {input, stylesheet}, folders);
 }

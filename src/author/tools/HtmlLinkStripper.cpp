@@ -2,6 +2,7 @@
 
 #include "action/ApplicationActions.h"
 #include "jovTools/files/jovOutputStream.h"
+#include "jovTools/files/jovPageFiles.h"
 
 #include <QFile>
 #include <QRegExp>
@@ -92,13 +93,16 @@ bool HtmlLinkStripper::stripHtmlLinks(jovString path, jovTools::jovOutputStream 
         stripperLog(log, "\tERROR: Unable to write backup file: " + jovString(backupPath) + "\n");
         return false;
     }
-    // The backup is whose the file is; the file stays whose it was.
-    appactions::noteMadeFiles({jovString(backupPath)}, {path});
+    // The backup is whose the file is; the file stays whose it was, also
+    // where it was a link to a page's file, which the new text replaces.
+    const bool pages = appactions::noteMadeFiles({jovString(backupPath)}, {path});
     if (!renameOverFile(tempPath, filePath)) {
         QFile::remove(tempPath);
         stripperLog(log, "\tERROR: Unable to replace file: " + path + "\n");
         return false;
     }
+    if (pages)
+        jovTools::pagefiles::notePageTextFile(path);
 
     stripperLog(log, "\t...done\n\n");
     return true;

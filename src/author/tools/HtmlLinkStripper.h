@@ -7,7 +7,8 @@
 // The new text is written to the path + ".tmp"; the file as it was is copied
 // to the path + ".bak", and the ".tmp" file is then renamed over the file, so
 // a complete copy of the content (old or new) exists at every moment. The
-// backup of a file a page could have written is a page's file.
+// backup of a file a page could have written is a page's file, and so is the
+// file rewritten, also where it was a link to a page's file.
 
 #include "jovTools/text/jovString.h"
 

@@ -1,12 +1,14 @@
 #include "author/tools/NavInjector.h"
 
 #include "action/ApplicationActions.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/text/jovString.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegExp>
 
+#include <algorithm>
 #include <cstdio>
 #include <vector>
 
@@ -113,23 +115,26 @@ QString NavInjector::injectNavigationForLab(QString modulePathArg)
     for (int section = 1; section <= highestSection; ++section)
         sectionNavBlocks.append(generateHtmlForSection(section));
 
-    navPrint(QStringLiteral("\t... injecting section navigation HTML"));
-    const QDir instructions(modulePath + QStringLiteral("/instructions"));
-    const QStringList pages =
-        instructions.entryList(QStringList{QStringLiteral("*.html")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
-    std::vector<jovTools::jovString> injected;
-    for (const QString &page : pages) {
-        const int section = pageSectionIndexes.value(page, 0);
-        if (section > 0 && !injectNavHtml(page, section).isEmpty())
-            injected.emplace_back(modulePath + QStringLiteral("/instructions/") + page);
-    }
     // A page holding another's heading, or the list's or the template's
-    // text, is a page's file when a page could have written any of them.
+    // text, is a page's file when a page could have written any of them:
+    // judged before the pages are replaced (a page that was a link to a
+    // page's file is the page's text, and no link once replaced).
     std::vector<jovTools::jovString> sources{jovTools::jovString(listPath),
                                              jovTools::jovString(modulePath + QLatin1String(kTemplatePath))};
     for (const QString &file : pageFiles)
         sources.emplace_back(modulePath + QStringLiteral("/instructions/") + file);
-    appactions::noteMadeFiles(injected, sources);
+    const bool fromPage = std::any_of(sources.begin(), sources.end(), &appactions::pageCouldHaveWritten);
+
+    navPrint(QStringLiteral("\t... injecting section navigation HTML"));
+    const QDir instructions(modulePath + QStringLiteral("/instructions"));
+    const QStringList pages =
+        instructions.entryList(QStringList{QStringLiteral("*.html")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    for (const QString &page : pages) {
+        const int section = pageSectionIndexes.value(page, 0);
+        if (section > 0 && !injectNavHtml(page, section).isEmpty())
+            jovTools::pagefiles::noteMadeFile(jovTools::jovString(modulePath + QStringLiteral("/instructions/") + page),
+                                              fromPage);
+    }
 
     navPrint(QStringLiteral("done\n"));
     return QString();

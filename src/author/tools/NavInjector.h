@@ -15,7 +15,9 @@
 // Files are read and written as bytes, so every character of a page comes
 // out unchanged; a rewritten page gets line feeds as line ends. A page is
 // written through the page path + ".tmp", renamed over the page. Progress
-// goes to standard output.
+// goes to standard output. The pages rewritten are a page's files when a page
+// could have written the list, the template or any listed page, as they were
+// before the rewriting; else the program's own.
 
 #include <QList>
 #include <QMap>

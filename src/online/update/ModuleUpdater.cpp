@@ -241,10 +241,7 @@ ModuleUpdater::ModuleUpdater(const jovString &module)
         log(jovString("UTC timestamp: ") + jovTools::jovTimestamp::currentTimestamp(true).text + "\n\n");
         // The log of a page's update names what the page asked for; the
         // lab's, made anew, is the lab's.
-        if (mForPage)
-            jovTools::pagefiles::notePageTextFile(mLogPath);
-        else
-            jovTools::pagefiles::forgetPageTextFile(mLogPath);
+        jovTools::pagefiles::noteMadeFile(mLogPath, mForPage);
     }
 }
 

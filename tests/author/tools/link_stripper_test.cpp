@@ -67,19 +67,35 @@ TEST(HtmlLinkStripper, RewritesTheFileKeepingItsBytesAndABackup)
     EXPECT_EQ(fileText(page + ".bak"), stripped);
 
     // The backup of a page's file (one the lab wrote from a page's text) is
-    // the page's, as the file stays; of the lab's own file, the lab's, also
-    // in place of a page's backup.
+    // the page's, as the file stays, also a link to a page's file that the
+    // stripped text replaces; of the lab's own file, the lab's, also in place
+    // of a page's backup.
     const auto pages = [](const QString &file) {
         return jovTools::pagefiles::pageCouldHaveWritten(jovTools::jovString(file), jovTools::pagefiles::WriteRoom());
     };
-    for (const bool page : {true, false}) {
-        SCOPED_TRACE(page ? "a page's file" : "the lab's file");
-        const QString file = dir.filePath(page ? "notes.html" : "page.html");
-        ASSERT_TRUE(testsupport::writeAll(file, original));
-        jovTools::pagefiles::notePageTextFile(jovTools::jovString(page ? file : file + ".bak"));
+    const struct {
+        const char *what;
+        const char *name;
+        const char *listed; // the file listed as written from a page's text
+        bool link;          // the name is a link to the listed file
+        bool page;
+    } rows[] = {
+        {"a page's file", "notes.html", "notes.html", false, true},
+        {"a link to a page's file", "linked.html", "elsewhere.html", true, true},
+        {"the lab's file", "page.html", "page.html.bak", false, false},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        const QString file = dir.filePath(row.name);
+        ASSERT_TRUE(testsupport::writeAll(row.link ? dir.filePath(row.listed) : file, original));
+        if (row.link) {
+            ASSERT_TRUE(QFile::link(dir.filePath(row.listed), file));
+        }
+        jovTools::pagefiles::notePageTextFile(jovTools::jovString(dir.filePath(row.listed)));
         ASSERT_TRUE(HtmlLinkStripper().stripHtmlLinks(jovTools::jovString(file), &log));
-        EXPECT_EQ(pages(file), page);
-        EXPECT_EQ(pages(file + ".bak"), page);
+        EXPECT_EQ(fileText(file), stripped);
+        EXPECT_EQ(pages(file), row.page);
+        EXPECT_EQ(pages(file + ".bak"), row.page);
     }
 }
 

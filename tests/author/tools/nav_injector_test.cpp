@@ -3,6 +3,7 @@
 #include "ToolsTestSupport.h"
 
 #include "author/tools/NavInjector.h"
+#include "jovTools/files/jovPageFiles.h"
 
 namespace {
 
@@ -130,6 +131,56 @@ TEST(NavInjector, WritesEachSectionsBlockAtItsMarkers)
     EXPECT_EQ(m.pageText("Reeds.html"), reeds);
     EXPECT_EQ(m.pageText("Birds.html"), "<p>no heading</p>\n\n");
     EXPECT_FALSE(QFileInfo::exists(m.module + "/instructions/Birds.html.tmp"));
+}
+
+// A page holds the headings of the others and the list's and template's
+// text: every page rewritten is a page's file when a page could have written
+// any of them (one the lab wrote from a page's text, also behind a link the
+// rewriting replaces), else the lab's; a page left alone stays as it was.
+TEST(NavInjector, RewrittenPagesAreThePagesWhenAPageCouldHaveWrittenWhatTheyHold)
+{
+    const auto pages = [](const QString &file) {
+        return jovTools::pagefiles::pageCouldHaveWritten(jovTools::jovString(file), jovTools::pagefiles::WriteRoom());
+    };
+    const struct {
+        const char *what;
+        const char *listed; // below the module, listed as written from a page's text
+        bool link;          // Birds.html is a link to it, kept outside the module
+        bool page;
+    } rows[] = {
+        {"the lab's files", nullptr, false, false},
+        {"a page's page", "instructions/Birds.html", false, true},
+        {"a page's list", "file_list.xml", false, true},
+        {"a page that is a link to a page's file", "../birds.html", true, true},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        NavModule m;
+        m.templateText(kTemplate);
+        m.list(entry("Reeds.html", "Reeds", 1) + entry("Birds.html", "Birds", 1) + entry("Intro.html", "Intro", 0));
+        m.page("Reeds.html", "<h1>Reeds</h1>\n<!-- SECTIONNAV -->\n");
+        m.page("Intro.html", "<h1>Intro</h1>\n<!-- SECTIONNAV -->\n");
+        const QByteArray birds = "<h1>Birds</h1>\n<!-- SECTIONNAV -->\n";
+        if (row.link) {
+            ASSERT_TRUE(testsupport::writeAll(m.module + "/" + row.listed, birds));
+            ASSERT_TRUE(QFile::link(m.module + "/" + row.listed, m.module + "/instructions/Birds.html"));
+        } else {
+            m.page("Birds.html", birds);
+        }
+        if (row.listed)
+            jovTools::pagefiles::notePageTextFile(jovTools::jovString(m.module + "/" + row.listed));
+
+        NavInjector injector;
+        toolstest::CapturedOutput output;
+        ASSERT_EQ(str(injector.injectNavigationForLab(m.module)), "");
+        output.finish();
+        for (const char *name : {"Reeds.html", "Birds.html"}) {
+            SCOPED_TRACE(name);
+            EXPECT_THAT(m.pageText(name), ::testing::HasSubstr("<li data-tag=\"Birds\">Birds</li>"));
+            EXPECT_EQ(pages(m.module + "/instructions/" + name), row.page);
+        }
+        EXPECT_FALSE(pages(m.module + "/instructions/Intro.html"));
+    }
 }
 
 TEST(NavInjector, MissingListOrTemplateEndsTheRunWithItsMessage)
