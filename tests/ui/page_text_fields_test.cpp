@@ -1321,7 +1321,7 @@ TEST(PageTextFieldsTest, WhatTheLabsTablesAndChartsGiveSplitsAsTheLabsText)
                                  "action=setdh*dh=Tally*value=(label=Day)" + ViewLab::cell(value) + ";(label=N)2"),
                        0);
          },
-         {kToTheClipboard, kByItsHolder}},
+         {kToTheClipboard}},
         {"the lab's configurechart of a series", kChart,
          [&](const std::string &value) { ViewLab::configureShare(ActionOrigin::View, value); },
          {kToTheClipboard}},
