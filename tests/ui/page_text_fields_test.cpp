@@ -1196,6 +1196,8 @@ TEST(PageTextFieldsTest, WhatATableOrChartAPageFilledGivesIsThePagesByEveryMaker
         bool chart;
         std::function<void(const std::string &value)> fill;
         std::vector<Delivery> deliveries;
+        // A table's header takes no braces either.
+        bool tagByName = false;
     } rows[] = {
         {"a page's write of the table's holder", false,
          [&](const std::string &value) { aPagesHolder("Tally", ViewLab::cell(value)); },
@@ -1227,6 +1229,21 @@ TEST(PageTextFieldsTest, WhatATableOrChartAPageFilledGivesIsThePagesByEveryMaker
              EXPECT_EQ(performAs(ActionOrigin::View, "action=setdh*dh=Tally*value=(format=cell)1,0,Head"), 0);
          },
          {kToTheClipboard, kByItsHolder, kByCopyKeys}},
+        {"a page's header left standing under the lab's whole data", false,
+         [&](const std::string &value) {
+             EXPECT_EQ(performAs(ActionOrigin::Page,
+                                 "action=configuretable*table=Tally*config="
+                                     + str(vornik::Action::encodeLiteralText(
+                                         ("{columns:2}{headers:Day," + value + "}").c_str()))),
+                       0);
+             // The lab's data in every cell, with no labels: the header is
+             // hidden, the page's words stay in it.
+             EXPECT_EQ(performAs(ActionOrigin::View, "action=setdh*dh=Tally*value=1;2"), 0);
+             // The lab's first column again, labelled: the header shows.
+             EXPECT_EQ(performAs(ActionOrigin::View, "action=setdh*dh=Tally*value=(label=Day)3"), 0);
+         },
+         {kToTheClipboard, kToAFile, kByItsHolder},
+         true},
         {"the student's paste of a page's copy into the cell editor", false,
          [&](const std::string &value) {
              lab.fromThePageEngine(value);
@@ -1248,7 +1265,9 @@ TEST(PageTextFieldsTest, WhatATableOrChartAPageFilledGivesIsThePagesByEveryMaker
     for (const auto &row : rows) {
         for (const Delivery &delivery : row.deliveries) {
             for (const bool tag : {true, false}) {
-                const std::string value = !tag ? "a " + lab.out + "/ADDED" : row.chart ? "$$_AaLabTag_$$" : lab.planted();
+                const std::string value = !tag                           ? "a " + lab.out + "/ADDED"
+                                          : row.chart || row.tagByName ? "$$_AaLabTag_$$"
+                                                                       : lab.planted();
                 SCOPED_TRACE(std::string(row.what) + ", " + delivery.what + ", " + value);
                 lab.resetViews();
                 row.fill(value);
@@ -1292,6 +1311,17 @@ TEST(PageTextFieldsTest, WhatTheLabsTablesAndChartsGiveSplitsAsTheLabsText)
              EXPECT_EQ(performAs(ActionOrigin::View, "action=setdh*dh=Tally*value=" + ViewLab::cell(value)), 0);
          },
          {kToTheClipboard, kByCopyKeys}},
+        {"the lab's labelled data written over a page's headers", kTable,
+         [&](const std::string &value) {
+             EXPECT_EQ(performAs(ActionOrigin::Page, "action=configuretable*table=Tally*config="
+                                                         + str(vornik::Action::encodeLiteralText(
+                                                             "{columns:2}{headers:Day,Count}"))),
+                       0);
+             EXPECT_EQ(performAs(ActionOrigin::View,
+                                 "action=setdh*dh=Tally*value=(label=Day)" + ViewLab::cell(value) + ";(label=N)2"),
+                       0);
+         },
+         {kToTheClipboard}},
         {"the lab's configurechart of a series", kChart,
          [&](const std::string &value) { ViewLab::configureShare(ActionOrigin::View, value); },
          {kToTheClipboard}},

@@ -523,4 +523,35 @@ TEST_F(TextEditTest, AOneLineFieldHoldsEveryTextAsOneLineInItsAlignment)
     jovTools::jovClipboard::setSelectionMode(QClipboard::Selection);
 }
 
+// A paste that brings no text (a picture, or nothing but line breaks for a
+// one-line field) leaves the field as it was, its selection included.
+TEST_F(TextEditTest, APasteThatBringsNoTextLeavesTheFieldAsItWas)
+{
+    viewtest::TestViewable parent(nullptr, nullptr);
+    jovTextEdit line(&parent, nullptr, jovString("line"), false, false);
+    jovTextEdit number(&parent, nullptr, jovString("number"), true, false);
+    QImage picture(4, 4, QImage::Format_RGB32);
+    picture.fill(Qt::red);
+    const struct {
+        const char *what;
+        jovTextEdit *edit;
+        std::function<void()> put;
+    } cases[] = {
+        {"a picture", &line, [&] { QApplication::clipboard()->setImage(picture); }},
+        {"line breaks alone", &line, [] { QApplication::clipboard()->setText("\n\r\n"); }},
+        {"a picture into a numbers-only field", &number, [&] { QApplication::clipboard()->setImage(picture); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.edit->setText("12");
+        const std::string before = str(c.edit->getText());
+        pressCombination(c.edit, Qt::Key_A, Qt::ControlModifier);
+        c.put();
+        pressCombination(c.edit, Qt::Key_V, Qt::ControlModifier);
+        EXPECT_EQ(str(c.edit->getText()), before);
+        EXPECT_TRUE(c.edit->textCursor().hasSelection());
+        EXPECT_FALSE(c.edit->document()->isUndoAvailable()) << "nothing was done to undo";
+    }
+}
+
 } // namespace

@@ -1,6 +1,5 @@
 #include "jovTools/ui/jovDataMark.h"
 
-#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/ui/jovClipboard.h"
 #include "jovTools/ui/jovViewable.h"
 #include "jovTools/values/jovDataHolder.h"
@@ -21,21 +20,6 @@ bool jovDataMark::pages() const
 bool jovDataMark::copy(const jovString &text) const
 {
     return jovClipboard::copyText(text, pages());
-}
-
-QMimeData *jovDataMark::markSelection(QMimeData *data) const
-{
-    return jovClipboard::markSelection(data, pages());
-}
-
-void jovDataMark::wroteFile(const jovString &path, bool pages)
-{
-    if (path.IsEmpty())
-        return;
-    if (pages)
-        pagefiles::notePageTextFile(path);
-    else
-        pagefiles::forgetPageTextFile(path);
 }
 
 } // namespace jovTools

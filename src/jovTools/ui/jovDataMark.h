@@ -2,9 +2,9 @@
 // Whose the data a view holds is (a table's cells, a chart's series, a
 // graph's data sets), kept with the view as a data holder keeps whose its
 // text is, and handed with the data to every copy and export of it: the
-// clipboard (jovClipboard::copyText, markSelection) and the files written
-// from it (the list of files written from a page's text). No copy or export
-// decides on its own.
+// clipboard (jovClipboard::copyText) and the files written from it
+// (pagefiles::noteMadeFile with pages()). No copy or export decides on its
+// own.
 //
 // The data is a page's once a page's data lands in it: written in a page's
 // scope, by an action that took in a page's text, read from a file a page
@@ -13,8 +13,6 @@
 // lab's own data replaces it whole.
 
 #include "jovTools/text/jovString.h"
-
-class QMimeData;
 
 namespace jovTools {
 
@@ -42,12 +40,6 @@ public:
 
     // Puts a text made of the view's data on the clipboard with the mark.
     bool copy(const jovString &text) const;
-    // Marks data the view makes of a part of its data for the clipboard or a
-    // drag (jovClipboard::markSelection). Returns the data.
-    QMimeData *markSelection(QMimeData *data) const;
-    // A file was written whole from data of that mark: listed as written
-    // from a page's text, or the lab's own again.
-    static void wroteFile(const jovString &path, bool pages);
 
 private:
     const jovViewable *mView;

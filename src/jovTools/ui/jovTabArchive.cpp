@@ -12,6 +12,7 @@
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovSaveFile.h"
+#include "jovTools/ui/jovDataMark.h"
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
@@ -307,7 +308,7 @@ bool jovTabView::saveTabs(const jovString &path)
     // The archive is a page's file when a page saves it, when the saving
     // took in a page's text, or when a page is known to have filled any of
     // what it holds; else it is the lab's.
-    bool pageText = pageaccess::inPageScope() || jovDataHolder::actionTookInPageText();
+    bool pageText = jovDataMark::landing(false);
     for (size_t i = 0; i < mPages.size() && !pageText; ++i)
         pageText = holdsPageText(mPages[i]);
     if (!writeTabArchive(path))

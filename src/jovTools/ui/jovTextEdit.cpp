@@ -472,7 +472,9 @@ void jovTextEdit::insertFromMimeData(const QMimeData *source)
     // could hold anything (a page's heading, pictures). A one-line field
     // takes it as one line.
     const QString text = mMultiLine ? source->text() : oneLine(source->text());
-    if (mNumbersOnly && !keepsNumber(text))
+    // No text (a picture, or line breaks alone): nothing is pasted, and the
+    // selection stays.
+    if (text.isEmpty() || (mNumbersOnly && !keepsNumber(text)))
         return;
     // Typed into the paragraph as it stands, the text keeps its alignment.
     QTextCursor cursor = textCursor();
@@ -481,7 +483,7 @@ void jovTextEdit::insertFromMimeData(const QMimeData *source)
     cursor.endEditBlock();
     setTextCursor(cursor);
     ensureCursorVisible();
-    if (pages && !text.isEmpty())
+    if (pages)
         markWriter(true);
     else if (wholeText && toPlainText() != before)
         forgetPageText();

@@ -150,7 +150,8 @@ protected:
     // Pasted or dropped text goes in as plain text alone, never a rich
     // version of it, in the field's own font and colours. A numbers-only
     // edit takes it only when it keeps to the characters of a number and
-    // adds no second decimal point.
+    // adds no second decimal point. Data with no text to go in (a picture,
+    // line breaks alone for a one-line field) changes nothing.
     // What a page gives the field (its paste, a page's text on the
     // clipboard, a drop from a page's view) makes the field's text the
     // page's; the student's paste or typing that replaces the whole text

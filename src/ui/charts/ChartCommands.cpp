@@ -9,6 +9,7 @@
 #include "action/Commands.h"
 #include "action/PageFiles.h"
 #include "jovTools/base/jovPrompt.h"
+#include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/ui/jovClipboard.h"
 #include "jovTools/ui/jovDataMark.h"
@@ -136,7 +137,7 @@ int exportDataAction(Action *action)
         if (jovTools::jovTextFile::writeTextToFile(target, text) && (!writes || writes->passed())) {
             // Written from a page's data, the file holds a page's text for
             // every reader, also after a restart.
-            jovTools::jovDataMark::wroteFile(target, pages);
+            jovTools::pagefiles::noteMadeFile(target, pages);
             exportFolder() = path.BeforeLast('/');
             return 0;
         }

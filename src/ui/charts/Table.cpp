@@ -153,7 +153,9 @@ bool Table::configureTable(const jovString &config)
         for (int i = 0; i < words.size(); ++i)
             setHorizontalHeaderItem(i, new QTableWidgetItem(words.at(i)));
         horizontalHeader()->show();
-        mMark.tookIn(watch.tookIn());
+        const bool pageWords = jovTools::jovDataMark::landing(watch.tookIn());
+        mHeaderFromPage = pageWords || (mHeaderFromPage && words.size() < columnCount());
+        mMark.tookIn(pageWords);
     }
     if (value("verticalHeaders", v)) {
         setVerticalHeaderLabels(v.split(','));
@@ -319,8 +321,11 @@ void Table::loadData(const jovString &text, bool pages)
         }
     }
     // The contents are the new data's alone when it wrote every cell and
-    // no page's labels stand in the header it shows.
-    bool whole = !cellForm && mData.getDataSetCount() >= columnCount() && !(showHeader && mLabelsFromPage);
+    // no page's labels stand in the header it shows, nor a page's headers
+    // past its labels (kept while hidden, they show again).
+    const bool headerReplaced = showHeader && labels.size() >= columnCount();
+    bool whole = !cellForm && mData.getDataSetCount() >= columnCount() && !(showHeader && mLabelsFromPage)
+                 && (headerReplaced || !mHeaderFromPage);
     for (int set = 0; whole && set < columnCount(); ++set)
         whole = int(mData.getDataSetValues(set).size()) >= rowCount();
     if (whole)
@@ -330,6 +335,7 @@ void Table::loadData(const jovString &text, bool pages)
     if (showHeader) {
         setHeaderLabels(labels);
         horizontalHeader()->show();
+        mHeaderFromPage = mHeaderFromPage && !headerReplaced;
     } else {
         horizontalHeader()->hide();
     }

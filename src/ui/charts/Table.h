@@ -77,6 +77,8 @@ private:
     QStringList mLabels;
     // The configured labels came from a page.
     bool mLabelsFromPage = false;
+    // A page's headers may still stand in the header's items.
+    bool mHeaderFromPage = false;
     jovTools::jovString mHeaderFontName;
     jovTools::jovDataMark mMark{this};
 };

@@ -11,6 +11,7 @@
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovTextFile.h"
+#include "jovTools/ui/jovDataMark.h"
 #include "jovTools/ui/jovTextEdit.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
@@ -136,9 +137,8 @@ void HtmlView::configureWithXML(jovXMLElement *element)
         // A page's view, or a source marked as a page's text (an info view
         // filled with a page's values), writes a page's file; the lab's own
         // source, the lab's.
-        const bool pageText = isFromOutside() || source->getAttributeValue("page") == "yes"
-                              || jovTools::pageaccess::inPageScope()
-                              || jovTools::jovDataHolder::actionTookInPageText();
+        const bool pageText =
+            jovTools::jovDataMark::landing(isFromOutside() || source->getAttributeValue("page") == "yes");
         if (jovTools::jovTextFile::writeTextToFile(path, text))
             jovTools::pagefiles::noteMadeFile(path, pageText);
         goToHtmlPage("infoview.html", jovString(), "html", true);
