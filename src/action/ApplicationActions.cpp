@@ -701,8 +701,7 @@ int actAddLogMessage(Action *action)
     packet->addData(message, jovTools::jovDataPacket::kDefaultKey);
     // A page's line, or one that took in a page's text, is the page's
     // wherever the log writes it.
-    const bool pageText = action->getOrigin() == ActionOrigin::Page || jovTools::pageaccess::inPageScope()
-                          || jovDataHolder::actionTookInPageText();
+    const bool pageText = action->getOrigin() == ActionOrigin::Page || jovDataHolder::landsAsPageText();
     formatter->addData(new jovTools::jovDataFormatter::Row{packet}, pageText);
     return 0;
 }
