@@ -141,14 +141,27 @@ bool PrepareChapter::processContent()
     setUpRun(run);
     removeGeneratedFolders();
 
+    // What the run writes anew, its printable instructions (a later step of
+    // the preparation) too.
+    const jovString questionsPage = modulePath + "/instructions_source/questions.html";
+    const jovString tagMap = run.absModulePath + "/tag-filename_map.xml";
+    unwritten = transformOutputs(run);
+    unwritten.insert(unwritten.end(), {questionsPage, tagMap});
+    for (const PrintableCommand &command : printableCommands())
+        unwritten.push_back(command.output);
+    if (!logPath.IsEmpty())
+        unwritten.push_back(logPath);
+
     // The questions page, which the splits read for their question groups.
-    folivant2Transform(run.chapterXmlPath, xsltDir + "/chapter_to_questiongroup_HTML.xsl",
-                       modulePath + "/instructions_source/questions.html", jovString());
+    folivant2Transform(run.chapterXmlPath, xsltDir + "/chapter_to_questiongroup_HTML.xsl", questionsPage,
+                       jovString());
 
     splitSources(run);
-    const jovString tagMap = run.absModulePath + "/tag-filename_map.xml";
-    if (mergeTagPageNameMapFiles(run.tagMapFiles, tagMap))
-        appactions::noteMadeFiles({tagMap}, run.tagMapFiles);
+    {
+        const UnwrittenUntilTried tried(&unwritten, tagMap);
+        if (mergeTagPageNameMapFiles(run.tagMapFiles, tagMap))
+            appactions::noteMadeFiles({tagMap}, run.tagMapFiles);
+    }
     copySharedResources(run);
     transformContent(run);
 
@@ -156,6 +169,7 @@ bool PrepareChapter::processContent()
     if (!altCommonDir.IsEmpty())
         readIn.push_back(run.commonDir.BeforeLast('/', true) + "/" + altCommonDir);
     noteLog(readIn);
+    unwritten.clear();
     finishRun();
     Q_EMIT runEnded();
     return true;
@@ -183,6 +197,7 @@ void PrepareChapter::readSettings(ChapterRun &run, const QDomElement &root)
 void PrepareChapter::setUpRun(ChapterRun &run)
 {
     run.xsltTransformer = std::make_unique<XsltTransformer>(outputHub);
+    run.xsltTransformer->setUnwritten(&unwritten);
     run.saxonJarPath = xsltDir + "/saxon9.jar";
     run.absModulePath = jovString(QDir(modulePath.toQString()).absolutePath());
     run.commonDir = modulePath.BeforeLast('/', true) + "/common";
@@ -257,7 +272,8 @@ void PrepareChapter::noteLog(std::vector<jovString> readIn)
     // The log quotes what the run read and what java said of it.
     readIn.push_back(modulePath);
     readIn.push_back(xsltDir);
-    appactions::noteMadeFiles({logPath}, {}, readIn);
+    const UnwrittenUntilTried tried(&unwritten, logPath);
+    appactions::noteMadeFiles({logPath}, {}, readIn, unwritten);
 }
 
 void PrepareChapter::finishRun()
@@ -317,10 +333,11 @@ bool PrepareChapter::folivant2Transform(jovString input, jovString stylesheet, j
                           QStringLiteral("-o:") + output.toQString()};
     arguments << options.arguments;
 
+    const UnwrittenUntilTried tried(&unwritten, output);
     outputHub->writeString("\tjava call: " + command + "...\n\n");
     if (!XsltTransformer::runJava(outputHub, arguments, command))
         return false;
-    noteTransformedFile(output, input, stylesheet, options.arguments);
+    noteTransformedFile(output, input, stylesheet, options.arguments, unwritten);
     return true;
 }
 
