@@ -210,25 +210,18 @@ void PrepareChapter::removeGeneratedFolders()
         jovFileUtils::removeDirectory(modulePath + folder);
 }
 
-void PrepareChapter::splitNoted(InstructionsSplitter &splitter, const jovString &input, const jovString &folder,
-                                std::vector<jovString> *tagMapFiles, bool sceneBased)
-{
-    splitter.split(modulePath, input, folder, tagMapFiles, sceneBased);
-    appactions::noteMadeFiles(splitter.filesWritten(), splitter.filesRead());
-}
-
 void PrepareChapter::splitSources(ChapterRun &run)
 {
     const bool sceneBased = run.featureSet == FeatureSet::SceneBased;
-    splitNoted(*run.instructionsSplitter, "instructions", "instructions", &run.tagMapFiles, sceneBased);
+    run.instructionsSplitter->splitNoted(modulePath, "instructions", "instructions", &run.tagMapFiles, sceneBased);
     // Wrappers and extensions are optional: a chapter without them gets a note.
     if (hasOptionalSource("wrappers")) {
         InstructionsSplitter wrappers(outputHub, false);
-        splitNoted(wrappers, "wrappers", "instructions", nullptr, sceneBased);
+        wrappers.splitNoted(modulePath, "wrappers", "instructions", nullptr, sceneBased);
     }
     if (hasOptionalSource("extensions")) {
         InstructionsSplitter extensions(outputHub, false);
-        splitNoted(extensions, "extensions", "instructions", &run.tagMapFiles, sceneBased);
+        extensions.splitNoted(modulePath, "extensions", "instructions", &run.tagMapFiles, sceneBased);
     }
     if (!sceneBased)
         return;
@@ -236,7 +229,8 @@ void PrepareChapter::splitSources(ChapterRun &run)
     // The linked content of scene-based chapters; the unsplit references
     // page is delivered as well.
     InstructionsSplitter references(outputHub, false);
-    splitNoted(references, "instructions_source/references", chapterfiles::kReferencesFolder, nullptr, true);
+    references.splitNoted(modulePath, "instructions_source/references", chapterfiles::kReferencesFolder, nullptr,
+                          true);
     copyFile(run.absModulePath + "/instructions_source/" + chapterfiles::kReferencesPage,
              run.absModulePath + "/" + chapterfiles::kReferencesFolder, true, outputHub);
     splitLinkedContent(run, "definitions", "Definitions");
@@ -256,7 +250,7 @@ void PrepareChapter::splitLinkedContent(ChapterRun &run, const char *kind, const
 {
     if (jovFileUtils::fileExists(run.absModulePath + "/instructions_source/" + kind + ".html")) {
         InstructionsSplitter splitter(outputHub, false);
-        splitNoted(splitter, jovString("instructions_source/") + kind, folder, nullptr, true);
+        splitter.splitNoted(modulePath, jovString("instructions_source/") + kind, folder, nullptr, true);
         return;
     }
     // Without a source of its own the chapter takes its series' pages from

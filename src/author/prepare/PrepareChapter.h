@@ -232,11 +232,6 @@ private:
     void setUpRun(ChapterRun &run);
     void removeGeneratedFolders();
     void splitSources(ChapterRun &run);
-    // Splits the input into the folder and notes what the split made from
-    // what it read (appactions::noteMadeFiles).
-    void splitNoted(InstructionsSplitter &splitter, const jovTools::jovString &input,
-                    const jovTools::jovString &folder, std::vector<jovTools::jovString> *tagMapFiles,
-                    bool sceneBased);
     // Whether instructions_source holds a source of the kind; a note in the
     // log when it does not.
     bool hasOptionalSource(const char *kind);
