@@ -376,37 +376,23 @@ jovString Action::keepPageText(const jovString &text)
     return tag;
 }
 
-namespace {
-
-// What an entry of a map or a table holds besides its texts, roughly.
-const long long kEntryBytes = 64;
-
-long long bytesOf(const Action::ArgumentMap &arguments)
-{
-    long long bytes = 0;
-    for (const auto &entry : arguments)
-        bytes += entry.first.Length() + entry.second.Length() + kEntryBytes;
-    return bytes;
-}
-
-} // namespace
-
 bool Action::holdWaitingRoom()
 {
     if (holdsWaitingRoom())
         return true;
     namespace waiting = jovTools::waitingwork;
-    const long long own = static_cast<long long>(sizeof(Action)) + bytesOf(mArguments) + mName.Length()
+    const long long own = static_cast<long long>(sizeof(Action)) + waiting::bytesOf(mArguments) + mName.Length()
                           + mSourceText.Length() + mPlace.Length() + mRefusal.Length()
-                          + kEntryBytes * static_cast<long long>(mSubActions.size());
+                          + waiting::kEntryBytes * static_cast<long long>(mSubActions.size());
     if (!waiting::take(own))
         return false;
     if (mPageTexts
-        && !waiting::takeShared(mPageTexts.get(), mPageTexts->bytes() + kEntryBytes * (mPageTexts->size() + 1))) {
+        && !waiting::takeShared(mPageTexts.get(),
+                                mPageTexts->bytes() + waiting::kEntryBytes * (mPageTexts->size() + 1))) {
         waiting::giveBack(own);
         return false;
     }
-    if (mComboArguments && !waiting::takeShared(mComboArguments.get(), bytesOf(*mComboArguments))) {
+    if (mComboArguments && !waiting::takeShared(mComboArguments.get(), waiting::bytesOf(*mComboArguments))) {
         if (mPageTexts)
             waiting::giveBackShared(mPageTexts.get());
         waiting::giveBack(own);

@@ -210,14 +210,19 @@ bool pageCouldHaveWritten(const jovString &path)
 }
 
 bool noteMadeFiles(const std::vector<jovString> &made, const std::vector<jovString> &sources,
-                   const std::vector<jovString> &readIn)
+                   const std::vector<jovString> &readIn, const std::vector<jovString> &unwritten)
 {
     if (made.empty())
         return false;
     const jovTools::pagefiles::WriteRoom room = pageWriteRoom();
-    const bool fromPage = std::any_of(sources.begin(), sources.end(), &pageCouldHaveWritten)
-                          || std::any_of(readIn.begin(), readIn.end(), [&room, &made](const jovString &folder) {
-                                 return jovTools::pagefiles::pageCouldHaveWrittenBelow(folder, room, made);
+    std::vector<jovString> leftOut = made;
+    leftOut.insert(leftOut.end(), unwritten.begin(), unwritten.end());
+    const bool fromPage = std::any_of(sources.begin(), sources.end(),
+                                      [&room](const jovString &source) {
+                                          return jovTools::pagefiles::pageCouldHaveWritten(source, room);
+                                      })
+                          || std::any_of(readIn.begin(), readIn.end(), [&room, &leftOut](const jovString &folder) {
+                                 return jovTools::pagefiles::pageCouldHaveWrittenBelow(folder, room, leftOut);
                              });
     for (const jovString &file : made)
         jovTools::pagefiles::noteMadeFile(file, fromPage);
@@ -701,8 +706,7 @@ int actAddLogMessage(Action *action)
     packet->addData(message, jovTools::jovDataPacket::kDefaultKey);
     // A page's line, or one that took in a page's text, is the page's
     // wherever the log writes it.
-    const bool pageText = action->getOrigin() == ActionOrigin::Page || jovTools::pageaccess::inPageScope()
-                          || jovDataHolder::actionTookInPageText();
+    const bool pageText = action->getOrigin() == ActionOrigin::Page || jovDataHolder::landsAsPageText();
     formatter->addData(new jovTools::jovDataFormatter::Row{packet}, pageText);
     return 0;
 }

@@ -78,11 +78,14 @@ bool pageCouldHaveWritten(const jovTools::jovString &path);
 // before the making when it changes them), else the program's own again
 // (jovTools::pagefiles::noteMadeFile). `readIn`: the folders a maker that
 // does not tell what it read (another program) may have read anything in;
-// a page's file there, save the made files themselves, makes them a page's
-// too (jovTools::pagefiles::pageCouldHaveWrittenBelow). Answers whether
-// they were noted as a page's.
+// a page's file there, save the made files themselves and the `unwritten`
+// ones (what the maker's run writes anew later: what an earlier run left
+// there is about to be replaced), makes them a page's too
+// (jovTools::pagefiles::pageCouldHaveWrittenBelow). Answers whether they
+// were noted as a page's.
 bool noteMadeFiles(const std::vector<jovTools::jovString> &made, const std::vector<jovTools::jovString> &sources,
-                   const std::vector<jovTools::jovString> &readIn = {});
+                   const std::vector<jovTools::jovString> &readIn = {},
+                   const std::vector<jovTools::jovString> &unwritten = {});
 // The question file of the installed lab of that name under the base folder
 // ("labs/<lab>/json/modules-<lab>-questions.json"); the page bridge writes it
 // for pages and keeps its backup beside it (the name with ".bak").

@@ -276,7 +276,7 @@ bool TableDataFormatter::sourceIsPages(jovTools::jovDataPacketSource *source, bo
     if (mPageRoom || tookIn)
         return true;
     const ZylModel::VisibleModel *model = getModel();
-    if (model && model->isFromPage())
+    if (model && model->holdsPageText())
         return true;
     // The other sources read this formatter's model; a holder is asked.
     return source->isDataHolder() && jovDataFormatter::sourceIsPages(source, tookIn);

@@ -94,8 +94,9 @@ public:
     void writeAsPageIn(const jovTools::pagefiles::WriteRoom &room);
 
 protected:
-    // Every row is the page's when the formatter's model is
-    // (ZylModel::VisibleModel::isFromPage), and every row of a page's
+    // Every row is the page's when the formatter's model may hold a page's
+    // text (a page's model, or one a page's text was written into:
+    // ZylModel::VisibleModel::holdsPageText), and every row of a page's
     // script's log; else a data holder is asked, and the model's own values
     // (statistics, parameters, traits, the timestep, the run count) are the
     // lab's.

@@ -13,6 +13,7 @@
 #include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovStringOutputStream.h"
 #include "jovTools/values/jovPageAccess.h"
+#include "jovTools/values/jovStringValue.h"
 
 #include "TestSupport.h"
 
@@ -424,10 +425,12 @@ TEST_F(TableFormatterTest, RowLimitAndDisabledFormatter)
 }
 
 // A row is the page's when its data is: a holder a page wrote, any value of
-// a page's model, a row added with no mark. The file such a row is written
-// to is listed as a page's file, and the formatter's packet is a page's text
-// to whoever reads it; a file written anew from the lab's own rows is the
-// lab's again. The marks leave with the rows the limit drops.
+// a page's model or of a model a page's text was written into, a row added
+// with no mark. The file such a row is written to is listed as a page's
+// file, and the formatter's packet is a page's text to whoever reads it; a
+// file written anew from the lab's own rows is the lab's again (a model
+// keeps the page's text it took in). The marks leave with the rows the limit
+// drops.
 TEST_F(TableFormatterTest, RowsAndWhatIsMadeOfThemAreThePagesWhenTheirDataIs)
 {
     const auto listed = [](const TableDataFormatter &formatter) {
@@ -440,6 +443,7 @@ TEST_F(TableFormatterTest, RowsAndWhatIsMadeOfThemAreThePagesWhenTheirDataIs)
         bool pageHolder;
         bool unmarked; // the row is added with no mark, not taken
         bool page;
+        bool pageText = false; // a page's text was written into the model's text parameter
     } cases[] = {
         {"a holder the page wrote", "<DataHolder><Id>TfNote</Id></DataHolder>", false, true, false, true},
         {"a holder the lab wrote", "<DataHolder><Id>TfNote</Id></DataHolder>", false, false, false, false},
@@ -447,11 +451,18 @@ TEST_F(TableFormatterTest, RowsAndWhatIsMadeOfThemAreThePagesWhenTheirDataIs)
         {"a page's model", "<Timestep/><Stat><StatisticID>Count</StatisticID></Stat>", true, false, false, true},
         {"a page's model, the lab's holder", "<DataHolder><Id>TfNote</Id></DataHolder>", true, false, false, true},
         {"a row of no mark", "<Timestep/>", false, false, true, true},
+        {"the lab's model holding a page's text", "<Parameter><Id>TfLabel</Id></Parameter><Timestep/>", false, false,
+         false, true, true},
+        {"the lab's model, its own text", "<Parameter><Id>TfLabel</Id></Parameter><Timestep/>", false, false, false,
+         false},
     };
     int n = 0;
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         pond->setFromPage(c.pageModel);
+        auto *label = new jovTools::jovStringValue("TfLabel", "a b");
+        pond->values["TfLabel"].reset(label);
+        pond->noteTextWritten(label, c.pageText);
         if (c.pageHolder) {
             const pageaccess::PageScope page;
             jovDataHolder::setDataHolderValue("TfNote", "a b", "");
@@ -485,7 +496,13 @@ TEST_F(TableFormatterTest, RowsAndWhatIsMadeOfThemAreThePagesWhenTheirDataIs)
         if (!c.unmarked) {
             step(3);
             formatter->writeFormatterData();
-            EXPECT_FALSE(listed(*formatter));
+            EXPECT_EQ(listed(*formatter), c.pageText);
+        }
+        if (c.pageText) {
+            // The next case's model took in nothing.
+            formatter.reset();
+            pond = new FakeModel();
+            registry.addModel("pond", pond, true);
         }
     }
 

@@ -5,8 +5,13 @@
 #include "SaveNeighbours.h"
 
 #include "action/ApplicationActions.h"
+#include "app/functions/DataHolderFunctionEvaluator.h"
+#include "data/TableDataFormatter.h"
 #include "jovTools/files/jovPageFiles.h"
+#include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
+#include "jovTools/values/jovProgramKeys.h"
+#include "jovTools/xml/jovXMLElement.h"
 #include "model/core/EngineRegistration.h"
 #include "model/core/Model.h"
 #include "model/core/ModelSite.h"
@@ -69,6 +74,16 @@ private:
     bool mFinished = false;
     std::thread mThread;
 };
+
+// A model whose trait export names its file by the text parameter "exportfile".
+const char *const kMarshModel =
+    "<ZylTumbalModel><ModelName>Marsh</ModelName><Site><SiteName>Marsh</SiteName><SiteRect>"
+    "<MinPoint><X>0</X><Y>0</Y></MinPoint><MaxPoint><X>10</X><Y>10</Y></MaxPoint></SiteRect>"
+    "<CellSize>1</CellSize></Site><Species><SpeciesName>Deer</SpeciesName><PopulationRule>"
+    "<RuleName>Save Trait To File</RuleName><Nickname>Export</Nickname><Parameter>"
+    "<ParameterName>Filename</ParameterName><ParameterID>exportfile</ParameterID>"
+    "<ParameterValue>labs/marsh/weights.txt</ParameterValue></Parameter><SiteName>Marsh</SiteName>"
+    "</PopulationRule></Species></ZylTumbalModel>";
 
 class FileActions : public ModelActionFixture
 {
@@ -304,17 +319,11 @@ TEST_F(FileActions, TraitExportsOfWhatAPageGaveGoOnlyWhereAPageWritesFiles)
 // Which exporting rules are the page's: those of a model file that lies
 // where pages write files (whoever loads it) or that a page loads from
 // outside the lab's module folders, a rule a page adds, and a rule whose file
-// a page names; the lab's own model file in its folder stays the lab's,
-// whoever loads it.
+// a page names, or the lab from a page's text; the lab's own model file in
+// its folder stays the lab's, whoever loads it.
 TEST_F(FileActions, TraitExportRulesAreThePagesWhereAPageGaveThem)
 {
-    const char *text = "<ZylTumbalModel><ModelName>Marsh</ModelName><Site><SiteName>Marsh</SiteName><SiteRect>"
-                       "<MinPoint><X>0</X><Y>0</Y></MinPoint><MaxPoint><X>10</X><Y>10</Y></MaxPoint></SiteRect>"
-                       "<CellSize>1</CellSize></Site><Species><SpeciesName>Deer</SpeciesName><PopulationRule>"
-                       "<RuleName>Save Trait To File</RuleName><Nickname>Export</Nickname><Parameter>"
-                       "<ParameterName>Filename</ParameterName><ParameterID>exportfile</ParameterID>"
-                       "<ParameterValue>labs/marsh/weights.txt</ParameterValue></Parameter><SiteName>Marsh</SiteName>"
-                       "</PopulationRule></Species></ZylTumbalModel>";
+    const char *text = kMarshModel;
     ZylModel::registerEngine();
     apptest::writeFile(lab + "/marsh.xml", text);
     const QString saved = vornik::VornikApp::getSaveDir().toQString() + "/models/marsh.xml";
@@ -361,6 +370,15 @@ TEST_F(FileActions, TraitExportRulesAreThePagesWhereAPageGaveThem)
     EXPECT_EQ(pageRules(), std::vector<bool>{true});
     EXPECT_EQ(perform("action=setparameter*parameterid=exportfile*value=notes/w.txt"), 0);
     EXPECT_EQ(pageRules(), std::vector<bool>{false});
+    // So is one the lab sets from a page's text.
+    {
+        const jovTools::pageaccess::PageScope scope;
+        jovTools::jovDataHolder::setDataHolderValue("FaNote", "notes/p.txt", "");
+    }
+    EXPECT_EQ(perform("action=setparameter*parameterid=exportfile*value=$$_FaNote_$$"), 0);
+    EXPECT_EQ(pageRules(), std::vector<bool>{true});
+    EXPECT_EQ(perform("action=setparameter*parameterid=exportfile*value=notes/w.txt"), 0);
+    EXPECT_EQ(pageRules(), std::vector<bool>{false});
     const std::string add = "action=addpopulationrule*speciesname=Deer*sitename=Marsh*rulename=Save Trait To File";
     EXPECT_EQ(perform(add, page), 0);
     EXPECT_EQ(perform(add), 0);
@@ -404,33 +422,141 @@ TEST_F(FileActions, ModelFilesLoadFromTheLabAndSaveWhereNamed)
 
 // A model and a run saved from a page's model are the page's wherever the
 // lab saves them: the model read back from the lab's folder is the page's
-// again. Saved from the lab's own model, the same files are the lab's.
+// again. So are they, and the rows of the lab's output log of its
+// parameter, once a page's text was written into a text parameter of the
+// lab's own model: by the page (its setparameter, or the parameter's
+// holder), or by the lab from the page's text. What the lab reads of them
+// then moves no folder it keeps and stays one argument of its command.
+// Saved from the lab's own model, with the lab's own text in its parameter,
+// the same files are the lab's.
 TEST_F(FileActions, ModelAndRunFilesSavedFromAPagesModelAreThePagesWhereverTheyLand)
 {
+    namespace programkeys = jovTools::programkeys;
+    ZylModel::registerEngine();
     const QString save = vornik::VornikApp::getSaveDir().toQString();
     const QByteArray modelText = "<ZylTumbalModel><ModelName>Mine</ModelName></ZylTumbalModel>";
     apptest::writeFile(save + "/mine.xml", modelText);
     apptest::writeFile(lab + "/own.xml", modelText);
+    apptest::writeFile(lab + "/marsh.xml", kMarshModel);
+    const jovString home(folder->base() + "/home");
+    const QString out = folder->base() + "/out";
+    QDir().mkpath(home.toQString());
+    QDir().mkpath(out);
+    const jovString planted = "$$_JoinStrings{strings=" + home + "/moved,dh=DownloadDir}_$$";
+    const jovString spaced = jovString("a ") + jovString(out) + "/ADDED";
+    const vornik::ActionOrigin page = vornik::ActionOrigin::Page;
+    const vornik::ActionOrigin lab = vornik::ActionOrigin::Program;
+    // How the value reaches the text parameter "exportfile" of the marsh
+    // model: an action (VALUE standing for the value), or the parameter's
+    // holder written directly.
+    const std::string holderWrite = "the holder";
     const struct {
         const char *what;
         QString source;
+        std::string write; // none: the model is saved as it was loaded
+        vornik::ActionOrigin origin;
         bool page;
     } cases[] = {
-        {"a page's model, saved by the lab", save + "/mine.xml", true},
-        {"the lab's model, saved over it", lab + "/own.xml", false},
+        {"a page's model, saved by the lab", save + "/mine.xml", "", lab, true},
+        {"the lab's model, saved over it", this->lab + "/own.xml", "", lab, false},
+        {"a page's setparameter of the lab's text parameter", this->lab + "/marsh.xml",
+         "action=setparameter*parameterid=exportfile*value=VALUE", page, true},
+        {"the lab's setparameter of a page's text", this->lab + "/marsh.xml",
+         "action=setparameter*parameterid=exportfile*value=$$_FaNote_$$", lab, true},
+        {"a page's write of the parameter's holder", this->lab + "/marsh.xml", holderWrite, page, true},
+        {"the lab's write of the parameter's holder", this->lab + "/marsh.xml", holderWrite, lab, false},
+        {"the lab's setparameter of its own text", this->lab + "/marsh.xml",
+         "action=setparameter*parameterid=exportfile*value=VALUE", lab, false},
     };
+    const QString modelCopy = this->lab + "/copy.xml";
+    const QString runCopy = this->lab + "/runs/copy.sim";
+    const QString logCopy = this->lab + "/log.txt";
+    // The tags of the lab's texts are worked out by the program's functions.
+    vornik::DataHolderFunctionEvaluator evaluator;
+    jovTools::jovDataHolder::sDataHolderFunctionEvaluator = &evaluator;
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.what);
-        ASSERT_EQ(perform(("action=loadmodelxml*path=" + c.source).toStdString()), 0);
-        model = nullptr; // released by the registry
-        ASSERT_EQ((*app)->getModel("pond")->isFromPage(), c.page);
-        EXPECT_EQ(perform(("action=savemodelxml*path=" + lab + "/copy.xml").toStdString()), 0);
-        EXPECT_EQ(perform("action=savesimfile*savepath=/mylab/runs/copy.sim"), 0);
-        for (const QString &made : {lab + "/copy.xml", lab + "/runs/copy.sim"})
-            EXPECT_EQ(vornik::appactions::pageCouldHaveWritten(jovString(made)), c.page) << made.toStdString();
-        ASSERT_EQ(perform(("action=loadmodelxml*path=" + lab + "/copy.xml").toStdString()), 0);
-        EXPECT_EQ((*app)->getModel("pond")->isFromPage(), c.page);
+        for (const jovString &value : c.write.empty() ? std::vector<jovString>{jovString()}
+                                                      : std::vector<jovString>{planted, spaced}) {
+            SCOPED_TRACE(std::string(c.what) + " " + value.toCString());
+            programkeys::setHolder("DownloadDir", home);
+            QFile::remove(out + "/ADDED");
+            ASSERT_EQ(perform(("action=loadmodelxml*path=" + c.source).toStdString()), 0);
+            model = nullptr; // released by the registry
+            ZylModel::VisibleModel *loaded = (*app)->getModel("pond");
+            ASSERT_EQ(loaded->isFromPage(), c.source.startsWith(save));
+            if (c.write == holderWrite) {
+                if (c.origin == page) {
+                    const jovTools::pageaccess::PageScope scope;
+                    jovTools::jovDataHolder::setDataHolderValue("exportfile", value, "");
+                } else {
+                    jovTools::jovDataHolder::setDataHolderValue("exportfile", value, "");
+                }
+            } else if (!c.write.empty()) {
+                {
+                    const jovTools::pageaccess::PageScope scope;
+                    jovTools::jovDataHolder::setDataHolderValue("FaNote", value, "");
+                }
+                std::string write = c.write;
+                const size_t at = write.find("VALUE");
+                if (at != std::string::npos)
+                    write.replace(at, 5, value.toCString());
+                EXPECT_EQ(perform(write, c.origin), 0);
+            }
+            const bool expandedByTheLab = jovTools::jovDataHolder::getDataHolderValue("DownloadDir", jovString()) != home;
+            EXPECT_EQ(loaded->holdsPageText(), c.page);
+            EXPECT_EQ(perform(("action=savemodelxml*path=" + modelCopy).toStdString()), 0);
+            EXPECT_EQ(perform("action=savesimfile*savepath=/mylab/runs/copy.sim"), 0);
+            // The lab's log of the parameter, a row taken as a step takes one.
+            std::unique_ptr<jovTools::jovXMLElement> logElement(jovTools::jovXMLElement::createFromString(
+                ("<OutputLog><Id>FaLog</Id><Model>pond</Model><OutputFile>" + logCopy
+                 + "</OutputFile><DataSources><Parameter><Id>exportfile</Id></Parameter></DataSources></OutputLog>")
+                    .toUtf8()
+                    .constData(),
+                false, true));
+            QString logFile;
+            if (!c.write.empty()) {
+                vornik::TableDataFormatter log(logElement.get());
+                log.getDataFromSources();
+                log.writeFormatterData();
+                logFile = log.getOutputFileName().toQString();
+            }
+            std::vector<QString> made = {modelCopy, runCopy};
+            if (!c.write.empty())
+                made.push_back(logFile);
+            for (const QString &file : made)
+                EXPECT_EQ(vornik::appactions::pageCouldHaveWritten(jovString(file)), c.page) << file.toStdString();
+            // The lab reads its model file and its log back, and the
+            // parameter through its holder.
+            std::vector<std::string> reads = {"action=textfile*readdh=FaOut*path=" + modelCopy.toStdString()};
+            if (!c.write.empty()) {
+                reads.push_back("action=textfile*readdh=FaOut*path=" + logFile.toStdString());
+                reads.push_back("action=setdh*dh=FaOut*value=$$_exportfile_$$");
+            }
+            for (const std::string &read : reads) {
+                SCOPED_TRACE(read);
+                EXPECT_EQ(perform(read), 0);
+                perform("action=setdh*dh=FaShown*value=$$_FaOut_$$");
+                perform("action=runprocess*outputdh=FaProcess*cmd=printf [%s] $$_FaOut_$$");
+                const bool moved = jovTools::jovDataHolder::getDataHolderValue("DownloadDir", jovString()) != home;
+                const bool apart = jovTools::jovDataHolder::getDataHolderValue("FaProcess", "").Contains("][");
+                if (c.page) {
+                    EXPECT_FALSE(moved);
+                    EXPECT_FALSE(apart) << jovTools::jovDataHolder::getDataHolderValue("FaProcess", "").toCString();
+                } else if (value == planted) {
+                    // The lab's own tag expands with the lab's rights, as it
+                    // is written or as it is read back.
+                    EXPECT_TRUE(expandedByTheLab || moved);
+                } else {
+                    EXPECT_TRUE(apart);
+                }
+                programkeys::setHolder("DownloadDir", home);
+            }
+            EXPECT_FALSE(QFileInfo::exists(out + "/ADDED"));
+            ASSERT_EQ(perform(("action=loadmodelxml*path=" + modelCopy).toStdString()), 0);
+            EXPECT_EQ((*app)->getModel("pond")->isFromPage(), c.page);
+        }
     }
+    jovTools::jovDataHolder::sDataHolderFunctionEvaluator = nullptr;
 }
 
 } // namespace

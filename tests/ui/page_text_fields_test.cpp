@@ -14,6 +14,8 @@
 #include "action/Action.h"
 #include "action/ActionManager.h"
 #include "app/functions/DataHolderFunctionEvaluator.h"
+#include "app/models/ModelCommands.h"
+#include "app/models/ModelManager.h"
 #include "app/runtime/ApplicationCommands.h"
 #include "data/ChartData.h"
 #include "data/TableDataFormatter.h"
@@ -28,6 +30,9 @@
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProgramKeys.h"
+#include "model/core/VisibleModel.h"
+#include "model/param/ScalarParameters.h"
+#include "model/param/StringParameters.h"
 #include "ui/charts/Chart.h"
 #include "ui/charts/ChartViews.h"
 #include "ui/charts/Table.h"
@@ -901,6 +906,130 @@ TEST(PageTextFieldsTest, APromptsAnswerAPageGaveIsThePages)
     }
     jovTools::jovMessageBoxPrompt::setDialogRunner(nullptr);
     jovTools::jovPrompt::setSink(nullptr);
+}
+
+namespace {
+
+// A model of two parameters by id: a text and a number.
+class TextModel : public ZylModel::VisibleModel
+{
+public:
+    jovTools::jovValue *getValueForId(jovString id) override
+    {
+        if (id == "Label")
+            return &label;
+        return id == "Count" ? &count : nullptr;
+    }
+    ZylModel::StringParameter label{"Label", "pond"};
+    ZylModel::IntParameter count{"Count", 3};
+};
+
+// The application as the model commands see it: the registry's models.
+class ModelHost : public testsupport::FolderHost
+{
+public:
+    explicit ModelHost(const vornik::ModelManager &models) : mModels(models) {}
+    ZylModel::VisibleModel *getModel(const jovString &id) override { return mModels.getModel(id); }
+
+private:
+    const vornik::ModelManager &mModels;
+};
+
+} // namespace
+
+// A page's text in the lab's model (the page's setparameter of a text
+// parameter, or the lab's of a page's text) is the page's in the parameter's
+// field, shown when the field is made or when the lab refreshes it: read by
+// the field's id or through "CUR_TEDIT_VALUE", it moves no folder and stays
+// one argument of the lab's command. The lab's own text there, and a number
+// field of the same model, are the lab's.
+TEST(PageTextFieldsTest, AParameterFieldShowingAPagesTextInTheModelIsThePages)
+{
+    FieldLab lab;
+    vornik::registerModelCommands();
+    const struct {
+        const char *what;
+        bool page;       // the text is the page's
+        bool setByPage;  // the page's setparameter, else the lab's of the holder AaNote
+        bool refreshed;  // the field shows it through the lab's refresh, else when made
+    } cases[] = {
+        {"a page's setparameter, the field made after", true, true, false},
+        {"a page's setparameter, the field refreshed", true, true, true},
+        {"the lab's setparameter of a page's text, the field made after", true, false, false},
+        {"the lab's setparameter of a page's text, the field refreshed", true, false, true},
+        {"the lab's setparameter of its own text, the field made after", false, false, false},
+        {"the lab's setparameter of its own text, the field refreshed", false, false, true},
+    };
+    for (const auto &c : cases) {
+        for (const std::string &value : {lab.planted(), "a " + lab.out + "/ADDED"}) {
+            SCOPED_TRACE(std::string(c.what) + ", " + value);
+            vornik::ModelManager models;
+            auto *model = new TextModel();
+            models.addModel("pond", model, true);
+            ModelHost host(models);
+            vornik::ActionManager::setHost(&host);
+            jovTools::programkeys::setHolder("DownloadDir", kHome);
+            lab.forget("ADDED");
+            const auto field = [&lab] {
+                auto element = xml("<ParameterTextEdit><ViewId>LabelField</ViewId><ModelId>pond</ModelId>"
+                                   + screenRect(0, 120, 200, 24)
+                                   + "<EnterReturnAction>action=setdh*dh=AaCopy*value=CUR_TEDIT_VALUE"
+                                     "</EnterReturnAction><ParameterId>Label</ParameterId></ParameterTextEdit>");
+                return std::make_unique<vornik::ParameterTextEdit>(lab.panel.get(), lab.window.tool(),
+                                                                   element.get());
+            };
+            auto countElement = xml("<ParameterTextEdit><ViewId>CountField</ViewId><ModelId>pond</ModelId>"
+                                    "<ParameterId>Count</ParameterId></ParameterTextEdit>");
+            std::unique_ptr<vornik::ParameterTextEdit> shown = c.refreshed ? field() : nullptr;
+            if (c.page) {
+                const jovTools::pageaccess::PageScope scope;
+                jovDataHolder::setDataHolderValue("AaNote", value.c_str(), "");
+            } else {
+                jovDataHolder::setDataHolderValue("AaNote", value.c_str(), "");
+            }
+            if (c.setByPage) {
+                EXPECT_EQ(performAs(ActionOrigin::Page, "action=setparameter*model=pond*parameterid=Label*value="
+                                                            + str(vornik::Action::encodeLiteralText(value.c_str()))),
+                          0);
+            } else {
+                EXPECT_EQ(performAs(ActionOrigin::View,
+                                    "action=setparameter*model=pond*parameterid=Label*value=$$_AaNote_$$"),
+                          0);
+            }
+            const bool expandedByTheLab = str(jovDataHolder::getDataHolderValue("DownloadDir", "")) != kHome;
+            if (c.refreshed) {
+                EXPECT_EQ(performAs(ActionOrigin::View,
+                                    "action=updateparameteredit*model=pond*parameterid=Label*editid=LabelField"),
+                          0);
+            } else {
+                shown = field();
+            }
+            vornik::ParameterTextEdit count(lab.panel.get(), lab.window.tool(), countElement.get());
+            EXPECT_EQ(shown->writtenByPage(), c.page);
+            EXPECT_FALSE(count.writtenByPage()) << "a number is no page's text";
+            EXPECT_EQ(str(count.getText()), "3");
+            // The lab's reads of the field and of its Return's copy.
+            performAs(ActionOrigin::View, "action=setdh*dh=AaShown*value=$$_LabelField_$$");
+            jovDataHolder::replaceDataTagsWithData("$$_AaShown_$$");
+            shown->onEnterReturnKey(shown.get());
+            performAs(ActionOrigin::View, "action=setdh*dh=AaShown*value=$$_AaCopy_$$");
+            jovDataHolder::replaceDataTagsWithData("$$_AaShown_$$");
+            for (const char *read : {"LabelField", "AaCopy"})
+                performAs(ActionOrigin::View,
+                          "action=runprocess*cmd=touch " + lab.out + "/" + read + "-$$_" + read + "_$$");
+            const bool moved = str(jovDataHolder::getDataHolderValue("DownloadDir", "")) != kHome;
+            if (c.page) {
+                EXPECT_FALSE(moved);
+                EXPECT_FALSE(lab.made("ADDED"));
+            } else if (value == lab.planted()) {
+                EXPECT_TRUE(expandedByTheLab || moved);
+            } else {
+                EXPECT_TRUE(lab.made("ADDED"));
+            }
+            shown.reset();
+            vornik::ActionManager::setHost(&lab.host);
+        }
+    }
 }
 
 // A page's tab made from the lab's template of a parameter field: the

@@ -417,7 +417,7 @@ bool runExternalProgram(const QString &program, const QStringList &arguments, jo
 }
 
 bool noteTransformedFile(const jovString &output, const jovString &input, const jovString &stylesheet,
-                         const QStringList &parameters)
+                         const QStringList &parameters, const std::vector<jovString> &unwritten)
 {
     const auto folderOf = [](const jovString &file) {
         return QFileInfo(jovFileUtils::withoutFileUrl(file)).absolutePath();
@@ -441,7 +441,7 @@ bool noteTransformedFile(const jovString &output, const jovString &input, const 
         const QFileInfo named(jovFileUtils::withoutFileUrl(jovString(value)));
         judge(named.isFile() ? folderOf(jovString(named.filePath())) : named.absoluteFilePath());
     }
-    return appactions::noteMadeFiles({output}, {input, stylesheet}, folders);
+    return appactions::noteMadeFiles({output}, {input, stylesheet}, folders, unwritten);
 }
 
 bool transformXmlFile(jovOutputStream *stream, const jovString &input, const jovString &stylesheet,

@@ -51,10 +51,13 @@ bool transformXmlFile(jovTools::jovOutputStream *stream, const jovTools::jovStri
 // what else it read, so besides the two files the folders it reads in by the
 // names it was given are judged whole: the input's, the stylesheet's, and
 // each one a parameter ("name=value") names by a file address or an absolute
-// path (the folder itself, or the one holding the file). Answers whether the
-// output was noted as a page's.
+// path (the folder itself, or the one holding the file). The `unwritten`
+// files, which the run of the transformation writes anew later, are none of
+// its sources (appactions::noteMadeFiles). Answers whether the output was
+// noted as a page's.
 bool noteTransformedFile(const jovTools::jovString &output, const jovTools::jovString &input,
-                         const jovTools::jovString &stylesheet, const QStringList &parameters);
+                         const jovTools::jovString &stylesheet, const QStringList &parameters,
+                         const std::vector<jovTools::jovString> &unwritten = {});
 
 // Runs a program with its arguments, each handed over as one argument and
 // never through a shell, and waits for it. Start, output and end are

@@ -9,7 +9,8 @@
 // (VisibleModel::isFromPage), and so is one a page loads from anywhere but
 // the running lab's module folders; a model file of those folders is the
 // lab's whoever loads it. A run file carries no rules nor file names. A
-// model or run file saved from a page's model is the page's wherever it is
+// model or run file saved from a page's model, or from one a page's text was
+// written into (VisibleModel::holdsPageText), is the page's wherever it is
 // saved.
 #include "action/ActionHost.h"
 #include "action/ActionManager.h"
@@ -74,12 +75,14 @@ bool modelFileIsPages(Action *action, const jovString &path)
     return !host || !appactions::pathInsideFolders(path, host->getRunningModuleFolders());
 }
 
-// A model or run file saved from a page's model (VisibleModel::isFromPage)
-// is the page's wherever it lands, so that the model read back from it is
-// the page's again; saved from the lab's own model, it is the lab's.
+// A model or run file saved from a model that may hold a page's text (a
+// page's model, or one a page's text was written into:
+// VisibleModel::holdsPageText) is the page's wherever it lands, so that the
+// model read back from it is the page's again; saved from the lab's own
+// model, it is the lab's.
 void noteSavedFile(const jovString &path, const ZylModel::VisibleModel *model)
 {
-    jovTools::pagefiles::noteMadeFile(path, model->isFromPage());
+    jovTools::pagefiles::noteMadeFile(path, model->holdsPageText());
 }
 
 int loadModelXML(Action *action)

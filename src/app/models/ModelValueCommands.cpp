@@ -35,9 +35,14 @@ jovTools::jovValue *parameterFor(Action *action, ZylModel::VisibleModel **modelO
     return model ? model->getValueForId(id) : nullptr;
 }
 
-bool writeText(jovTools::jovValue *parameter, jovString text)
+// The value reads the text as its kind reads one. A page's text kept as it
+// is written (in a text parameter) leaves the model holding a page's text:
+// written by a page, or by an action that took in a page's text.
+bool writeText(ZylModel::VisibleModel *model, jovTools::jovValue *parameter, jovString text)
 {
-    return parameter->setValue(&text, "string");
+    const bool written = parameter->setValue(&text, "string");
+    model->noteTextWritten(parameter, jovTools::jovDataHolder::landsAsPageText());
+    return written;
 }
 
 // "int" and "float": the number, or its sum or product with the current value.
@@ -108,7 +113,7 @@ int setSpeciesVector(Action *action, ZylModel::VisibleModel *model, jovTools::jo
 {
     const jovString operation = arg(action, "operation");
     if (operation.IsEmpty())
-        return writeText(parameter, value) ? 0 : 1;
+        return writeText(model, parameter, value) ? 0 : 1;
     std::vector<ZylModel::Species *> list;
     parameter->getValue(&list, "species vector", 0);
     ZylModel::Species *species = model->getSpecies(value);
@@ -130,11 +135,12 @@ int setSpeciesVector(Action *action, ZylModel::VisibleModel *model, jovTools::jo
     return parameter->setValue(&list, "species vector") ? 0 : 1;
 }
 
-int setDoubleVector(Action *action, jovTools::jovValue *parameter, const jovString &value)
+int setDoubleVector(Action *action, ZylModel::VisibleModel *model, jovTools::jovValue *parameter,
+                    const jovString &value)
 {
     const jovString operation = arg(action, "operation");
     if (operation.IsEmpty())
-        return writeText(parameter, value) ? 0 : 1;
+        return writeText(model, parameter, value) ? 0 : 1;
     std::vector<double> numbers;
     parameter->getValue(&numbers, "double vector", 0);
     const double x = value.ToDouble(nullptr);
@@ -161,7 +167,7 @@ int setParameter(Action *action)
     if (type == "int" || type == "float")
         return setNumber(action, parameter, type, value) ? 0 : 1;
     if (type == "string")
-        return writeText(parameter, value) ? 0 : 1;
+        return writeText(model, parameter, value) ? 0 : 1;
     if (type == "bool") {
         bool on = value.ToLower().GetChar(0) == 't';
         return parameter->setValue(&on, "bool") ? 0 : 1;
@@ -181,8 +187,8 @@ int setParameter(Action *action)
     if (type == "species vector")
         return setSpeciesVector(action, model, parameter, value);
     if (type == "double vector")
-        return setDoubleVector(action, parameter, value);
-    return writeText(parameter, value) ? 0 : 1;
+        return setDoubleVector(action, model, parameter, value);
+    return writeText(model, parameter, value) ? 0 : 1;
 }
 
 int setParameterToDefault(Action *action)

@@ -96,8 +96,7 @@ int splitContent(Action *action)
     const jovString mapsHolder = stepArg(action, "tagfilemapsdh");
     ToolLog log(action);
     std::vector<jovString> mapFiles;
-    std::vector<jovString> sources;
-    std::vector<jovString> written;
+    InstructionsSplitter splitter(log.stream(), stepFlag(action, "setsectioncountdh"));
     bool readsPassed = true;
     bool writesPassed = true;
     {
@@ -106,14 +105,11 @@ int splitContent(Action *action)
         // the save folder.
         appactions::PageReads reads(action);
         appactions::PageWrites writes(action);
-        InstructionsSplitter splitter(log.stream(), stepFlag(action, "setsectioncountdh"));
-        splitter.split(module, input, splitDir, &mapFiles, stepFlag(action, "scenebased"));
+        splitter.splitNoted(module, input, splitDir, &mapFiles, stepFlag(action, "scenebased"));
         readsPassed = reads.passed();
         writesPassed = writes.passed();
-        sources = splitter.filesRead();
-        written = splitter.filesWritten();
     }
-    appactions::noteMadeFiles(written, sources);
+    const std::vector<jovString> &sources = splitter.filesRead();
     log.store(std::any_of(sources.begin(), sources.end(), &appactions::pageCouldHaveWritten));
     if (!readsPassed || !writesPassed)
         return 1;

@@ -141,14 +141,27 @@ bool PrepareChapter::processContent()
     setUpRun(run);
     removeGeneratedFolders();
 
+    // What the run writes anew, its printable instructions (a later step of
+    // the preparation) too.
+    const jovString questionsPage = modulePath + "/instructions_source/questions.html";
+    const jovString tagMap = run.absModulePath + "/tag-filename_map.xml";
+    unwritten = transformOutputs(run);
+    unwritten.insert(unwritten.end(), {questionsPage, tagMap});
+    for (const PrintableCommand &command : printableCommands())
+        unwritten.push_back(command.output);
+    if (!logPath.IsEmpty())
+        unwritten.push_back(logPath);
+
     // The questions page, which the splits read for their question groups.
-    folivant2Transform(run.chapterXmlPath, xsltDir + "/chapter_to_questiongroup_HTML.xsl",
-                       modulePath + "/instructions_source/questions.html", jovString());
+    folivant2Transform(run.chapterXmlPath, xsltDir + "/chapter_to_questiongroup_HTML.xsl", questionsPage,
+                       jovString());
 
     splitSources(run);
-    const jovString tagMap = run.absModulePath + "/tag-filename_map.xml";
-    if (mergeTagPageNameMapFiles(run.tagMapFiles, tagMap))
-        appactions::noteMadeFiles({tagMap}, run.tagMapFiles);
+    {
+        const UnwrittenUntilTried tried(&unwritten, tagMap);
+        if (mergeTagPageNameMapFiles(run.tagMapFiles, tagMap))
+            appactions::noteMadeFiles({tagMap}, run.tagMapFiles);
+    }
     copySharedResources(run);
     transformContent(run);
 
@@ -156,6 +169,7 @@ bool PrepareChapter::processContent()
     if (!altCommonDir.IsEmpty())
         readIn.push_back(run.commonDir.BeforeLast('/', true) + "/" + altCommonDir);
     noteLog(readIn);
+    unwritten.clear();
     finishRun();
     Q_EMIT runEnded();
     return true;
@@ -183,6 +197,7 @@ void PrepareChapter::readSettings(ChapterRun &run, const QDomElement &root)
 void PrepareChapter::setUpRun(ChapterRun &run)
 {
     run.xsltTransformer = std::make_unique<XsltTransformer>(outputHub);
+    run.xsltTransformer->setUnwritten(&unwritten);
     run.saxonJarPath = xsltDir + "/saxon9.jar";
     run.absModulePath = jovString(QDir(modulePath.toQString()).absolutePath());
     run.commonDir = modulePath.BeforeLast('/', true) + "/common";
@@ -195,25 +210,18 @@ void PrepareChapter::removeGeneratedFolders()
         jovFileUtils::removeDirectory(modulePath + folder);
 }
 
-void PrepareChapter::splitNoted(InstructionsSplitter &splitter, const jovString &input, const jovString &folder,
-                                std::vector<jovString> *tagMapFiles, bool sceneBased)
-{
-    splitter.split(modulePath, input, folder, tagMapFiles, sceneBased);
-    appactions::noteMadeFiles(splitter.filesWritten(), splitter.filesRead());
-}
-
 void PrepareChapter::splitSources(ChapterRun &run)
 {
     const bool sceneBased = run.featureSet == FeatureSet::SceneBased;
-    splitNoted(*run.instructionsSplitter, "instructions", "instructions", &run.tagMapFiles, sceneBased);
+    run.instructionsSplitter->splitNoted(modulePath, "instructions", "instructions", &run.tagMapFiles, sceneBased);
     // Wrappers and extensions are optional: a chapter without them gets a note.
     if (hasOptionalSource("wrappers")) {
         InstructionsSplitter wrappers(outputHub, false);
-        splitNoted(wrappers, "wrappers", "instructions", nullptr, sceneBased);
+        wrappers.splitNoted(modulePath, "wrappers", "instructions", nullptr, sceneBased);
     }
     if (hasOptionalSource("extensions")) {
         InstructionsSplitter extensions(outputHub, false);
-        splitNoted(extensions, "extensions", "instructions", &run.tagMapFiles, sceneBased);
+        extensions.splitNoted(modulePath, "extensions", "instructions", &run.tagMapFiles, sceneBased);
     }
     if (!sceneBased)
         return;
@@ -221,7 +229,8 @@ void PrepareChapter::splitSources(ChapterRun &run)
     // The linked content of scene-based chapters; the unsplit references
     // page is delivered as well.
     InstructionsSplitter references(outputHub, false);
-    splitNoted(references, "instructions_source/references", chapterfiles::kReferencesFolder, nullptr, true);
+    references.splitNoted(modulePath, "instructions_source/references", chapterfiles::kReferencesFolder, nullptr,
+                          true);
     copyFile(run.absModulePath + "/instructions_source/" + chapterfiles::kReferencesPage,
              run.absModulePath + "/" + chapterfiles::kReferencesFolder, true, outputHub);
     splitLinkedContent(run, "definitions", "Definitions");
@@ -241,7 +250,7 @@ void PrepareChapter::splitLinkedContent(ChapterRun &run, const char *kind, const
 {
     if (jovFileUtils::fileExists(run.absModulePath + "/instructions_source/" + kind + ".html")) {
         InstructionsSplitter splitter(outputHub, false);
-        splitNoted(splitter, jovString("instructions_source/") + kind, folder, nullptr, true);
+        splitter.splitNoted(modulePath, jovString("instructions_source/") + kind, folder, nullptr, true);
         return;
     }
     // Without a source of its own the chapter takes its series' pages from
@@ -257,7 +266,8 @@ void PrepareChapter::noteLog(std::vector<jovString> readIn)
     // The log quotes what the run read and what java said of it.
     readIn.push_back(modulePath);
     readIn.push_back(xsltDir);
-    appactions::noteMadeFiles({logPath}, {}, readIn);
+    const UnwrittenUntilTried tried(&unwritten, logPath);
+    appactions::noteMadeFiles({logPath}, {}, readIn, unwritten);
 }
 
 void PrepareChapter::finishRun()
@@ -317,10 +327,11 @@ bool PrepareChapter::folivant2Transform(jovString input, jovString stylesheet, j
                           QStringLiteral("-o:") + output.toQString()};
     arguments << options.arguments;
 
+    const UnwrittenUntilTried tried(&unwritten, output);
     outputHub->writeString("\tjava call: " + command + "...\n\n");
     if (!XsltTransformer::runJava(outputHub, arguments, command))
         return false;
-    noteTransformedFile(output, input, stylesheet, options.arguments);
+    noteTransformedFile(output, input, stylesheet, options.arguments, unwritten);
     return true;
 }
 

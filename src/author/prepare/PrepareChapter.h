@@ -19,6 +19,10 @@
 // files, a transform's output its input, stylesheet and folders
 // (noteTransformedFile), the log everything the run may have read; else it
 // is the program's own again. The shared copies note each file themselves.
+// What the preparation writes anew (the transforms' outputs, the merged map,
+// the scene list, the printable instructions and the log) is, until the run
+// has tried it, no source of its transforms: an earlier run from a page's
+// sources leaves no mark on a later run from the lab's own.
 //
 // Progress goes to the run's log (the console, and the log file when one is
 // given) and, one message at a time, to processingUpdate. Only a chapter.xml
@@ -228,11 +232,6 @@ private:
     void setUpRun(ChapterRun &run);
     void removeGeneratedFolders();
     void splitSources(ChapterRun &run);
-    // Splits the input into the folder and notes what the split made from
-    // what it read (appactions::noteMadeFiles).
-    void splitNoted(InstructionsSplitter &splitter, const jovTools::jovString &input,
-                    const jovTools::jovString &folder, std::vector<jovTools::jovString> *tagMapFiles,
-                    bool sceneBased);
     // Whether instructions_source holds a source of the kind; a note in the
     // log when it does not.
     bool hasOptionalSource(const char *kind);
@@ -248,6 +247,22 @@ private:
     void copyStyleSheets(const ChapterRun &run);
     // The stylesheets' outputs and the scene list, by feature set.
     void transformContent(ChapterRun &run);
+    // The files of the transform stage by name, and the one of "html".
+    struct TransformFiles
+    {
+        jovTools::jovString linkedContentMap;
+        jovTools::jovString moduleXml;
+        jovTools::jovString moduleJson;
+        jovTools::jovString questionDefinitions;
+        jovTools::jovString questionsJson;
+        jovTools::jovString answerKey;
+        jovTools::jovString chapterHeadings;
+        jovTools::jovString sceneList;
+    };
+    TransformFiles transformFiles(const ChapterRun &run) const;
+    jovTools::jovString htmlFile(const char *name) const;
+    // What the transform stage writes for the run's feature set.
+    std::vector<jovTools::jovString> transformOutputs(const ChapterRun &run) const;
     // Writes the text to the log and emits the message.
     void reportStep(const jovTools::jovString &logText, const jovTools::jovString &message);
     void finishRun();
@@ -255,6 +270,12 @@ private:
     // XSLT folders and the other folders given.
     void noteLog(std::vector<jovTools::jovString> readIn);
 
+    // The files the run under way writes anew and has not tried yet: what
+    // an earlier run left there is no source of what the run's
+    // transformations make (noteTransformedFile), since it is about to be
+    // replaced. Each leaves the list once tried (UnwrittenUntilTried), and
+    // its new mark (or its old one, when the try failed) counts from then on.
+    std::vector<jovTools::jovString> unwritten;
     jovTools::jovString logPath;
     jovTools::jovString modulePath;
     jovTools::jovString xsltDir;

@@ -73,8 +73,14 @@ std::vector<PrepareChapter::PrintableCommand> PrepareChapter::printableCommands(
 bool PrepareChapter::makePrintableInstrux()
 {
     const std::vector<PrintableCommand> commands = printableCommands();
+    unwritten.clear();
+    for (const PrintableCommand &command : commands)
+        unwritten.push_back(command.output);
+    if (!logPath.IsEmpty())
+        unwritten.push_back(logPath);
     bool allSucceeded = true;
     for (const PrintableCommand &command : commands) {
+        const UnwrittenUntilTried tried(&unwritten, command.output);
         outputHub->writeString("\n" + command.message + "\n\n");
         Q_EMIT processingUpdate(command.message.toQString());
 
@@ -101,7 +107,7 @@ bool PrepareChapter::makePrintableInstrux()
                 allSucceeded = false;
             } else {
                 noteTransformedFile(command.output, modulePath + "/linked_content_map.xml", command.stylesheet,
-                                    QStringList{QStringLiteral("modulepath=") + modulePath.toQString()});
+                                    QStringList{QStringLiteral("modulepath=") + modulePath.toQString()}, unwritten);
             }
         }
         // The log stops listening before the process object goes.

@@ -37,7 +37,58 @@ void makeFolderOf(const jovString &file)
         jovFileUtils::createDir(folder);
 }
 
+// The link lists of the "html" folder, made from the linked content map.
+const struct
+{
+    const char *message;
+    const char *linkType;
+    const char *output;
+} kLinkLists[] = {
+    {"Creating definition link list html file in html folder...", "DEFINITION", chapterfiles::kDefinitionLinks},
+    {"Creating hint link list html file in html folder...", "HINT", chapterfiles::kHintLinks},
+    {"Creating extension link list html file in html folder...", "POPUP", chapterfiles::kExtensionLinks},
+};
+
 } // namespace
+
+PrepareChapter::TransformFiles PrepareChapter::transformFiles(const ChapterRun &run) const
+{
+    TransformFiles files;
+    const jovString jsonDir = modulePath + "/json";
+    files.linkedContentMap = modulePath + "/linked_content_map.xml";
+    files.moduleXml = modulePath + "/instructions_source/module.xml";
+    files.moduleJson = jsonDir + "/modules-" + run.moduleName + ".json";
+    files.questionDefinitions = modulePath + "/instructions_source/question_definitions.xml";
+    files.questionsJson = jsonDir + "/modules-" + run.moduleName + "-questions.json";
+    files.answerKey = modulePath + "/instructions_source/questions_key.html";
+    files.chapterHeadings = modulePath + "/chapter_headings.xml";
+    files.sceneList = modulePath + "/scene_list.xml";
+    return files;
+}
+
+jovString PrepareChapter::htmlFile(const char *name) const
+{
+    return modulePath + "/" + chapterfiles::kHtmlFolder + "/" + name;
+}
+
+std::vector<jovString> PrepareChapter::transformOutputs(const ChapterRun &run) const
+{
+    if (run.featureSet == FeatureSet::Other)
+        return {};
+    const TransformFiles files = transformFiles(run);
+    std::vector<jovString> outputs{files.linkedContentMap, files.moduleXml,     files.moduleJson,
+                                   files.questionDefinitions, files.questionsJson, files.answerKey};
+    if (run.featureSet == FeatureSet::KwoWb)
+        return outputs;
+    outputs.push_back(files.chapterHeadings);
+    for (const char *name : {chapterfiles::kAnnotations, chapterfiles::kChapterMenu, chapterfiles::kTocMenu,
+                             chapterfiles::kContents})
+        outputs.push_back(htmlFile(name));
+    for (const auto &list : kLinkLists)
+        outputs.push_back(htmlFile(list.output));
+    outputs.push_back(files.sceneList);
+    return outputs;
+}
 
 void PrepareChapter::transformContent(ChapterRun &run)
 {
@@ -49,12 +100,10 @@ void PrepareChapter::transformContent(ChapterRun &run)
     const jovString moduleNameParameter = "modulename=" + run.moduleName;
     const jovString jsonOptions = "keep-json-in-elements=\"true\" skip-root=\"true\"";
     const jovString tagMap = modulePath + "/tag-filename_map.xml";
-    const jovString linkedContentMap = modulePath + "/linked_content_map.xml";
-    const jovString chapterHeadings = modulePath + "/chapter_headings.xml";
+    const TransformFiles files = transformFiles(run);
+    const jovString &linkedContentMap = files.linkedContentMap;
+    const jovString &chapterHeadings = files.chapterHeadings;
     const jovString jsonDir = modulePath + "/json";
-    const auto htmlFile = [this](const char *name) {
-        return modulePath + "/" + chapterfiles::kHtmlFolder + "/" + name;
-    };
     XsltTransformer &xslt = *run.xsltTransformer;
     // One list for the run: most steps clear it, the heading map adds to
     // what the linked content map left in it.
@@ -73,25 +122,25 @@ void PrepareChapter::transformContent(ChapterRun &run)
     reportStep("\nCleaning module json dir...\n", "Cleaning module json dir...");
 
     reportStep("\nTransforming chapter.xml to module.xml...\n", "Transforming chapter.xml to module.xml...");
-    const jovString moduleXml = modulePath + "/instructions_source/module.xml";
+    const jovString &moduleXml = files.moduleXml;
     folivant2Transform(run.chapterXmlPath, xsltDir + "/chapter_to_module_XML.xsl", moduleXml,
                        parameterOption(modulePathParameter));
 
-    const jovString moduleJson = jsonDir + "/modules-" + run.moduleName + ".json";
+    const jovString &moduleJson = files.moduleJson;
     makeFolderOf(moduleJson);
     folivant2Transform(moduleXml, xsltDir + "/xml-with-json-to-json.xsl", moduleJson, jsonOptions);
 
     reportStep("\nTransforming chapter.xml to question_definitions.xml\n",
                "Transforming chapter.xml to question_definitions.xml");
-    const jovString questionDefinitions = modulePath + "/instructions_source/question_definitions.xml";
+    const jovString &questionDefinitions = files.questionDefinitions;
     folivant2Transform(run.chapterXmlPath, xsltDir + "/chapter_to_question_definition_XML.xsl", questionDefinitions,
                        jovString());
 
-    const jovString questionsJson = jsonDir + "/modules-" + run.moduleName + "-questions.json";
+    const jovString &questionsJson = files.questionsJson;
     makeFolderOf(questionsJson);
     folivant2Transform(questionDefinitions, xsltDir + "/xml-with-json-to-json.xsl", questionsJson, jsonOptions);
 
-    const jovString answerKey = modulePath + "/instructions_source/questions_key.html";
+    const jovString &answerKey = files.answerKey;
     reportStep("\nTransforming chapter.xml to " + answerKey + "\n", "Transforming chapter.xml to " + answerKey);
     xslt.transformWithSaxonJar(run.chapterXmlPath, xsltDir + "/chapter_to_questionsHTML_answer_key.xsl", answerKey,
                                run.saxonJarPath, std::vector<jovString>(), jovString());
@@ -129,16 +178,6 @@ void PrepareChapter::transformContent(ChapterRun &run)
     xslt.transformWithSaxonJar(chapterHeadings, xsltDir + "/chapter_contentsHTML.xsl",
                                htmlFile(chapterfiles::kContents), run.saxonJarPath, parameters, jovString());
 
-    static const struct
-    {
-        const char *message;
-        const char *linkType;
-        const char *output;
-    } kLinkLists[] = {
-        {"Creating definition link list html file in html folder...", "DEFINITION", chapterfiles::kDefinitionLinks},
-        {"Creating hint link list html file in html folder...", "HINT", chapterfiles::kHintLinks},
-        {"Creating extension link list html file in html folder...", "POPUP", chapterfiles::kExtensionLinks},
-    };
     for (const auto &list : kLinkLists) {
         reportStep(jovString("\n") + list.message + "\n", list.message);
         parameters.clear();
@@ -150,6 +189,7 @@ void PrepareChapter::transformContent(ChapterRun &run)
     }
 
     reportStep("\nBuilding scene_list.xml...\n", "Building scene_list.xml...");
+    const UnwrittenUntilTried tried(&unwritten, files.sceneList);
     std::vector<jovString> scenesFiles;
     jovString sceneList;
     if (!buildSceneList(modulePath, jovString(), jovString(), &scenesFiles, &sceneList))

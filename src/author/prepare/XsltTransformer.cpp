@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <algorithm>
 #include <atomic>
 
 using jovTools::jovOutputStream;
@@ -32,6 +33,12 @@ void logText(jovOutputStream *log, const jovString &text)
 
 } // namespace
 
+UnwrittenUntilTried::~UnwrittenUntilTried()
+{
+    if (mUnwritten)
+        mUnwritten->erase(std::remove(mUnwritten->begin(), mUnwritten->end(), mFile), mUnwritten->end());
+}
+
 JavaOptions JavaOptions::fromText(const jovString &text)
 {
     return JavaOptions{text, XsltTransformer::joinOptionValues(XsltTransformer::commandWords(text))};
@@ -52,6 +59,9 @@ bool XsltTransformer::transformWithSaxonJar(jovString input, jovString styleshee
                                             jovString saxonJar, std::vector<jovString> parameters,
                                             const JavaOptions &options)
 {
+    // Tried, the output is the run's new file or its old one: either counts
+    // for the rest of the run.
+    const UnwrittenUntilTried tried(unwritten, output);
     logText(log, "\nPerforming Saxon XSLT transform \n");
     logText(log, "\tinput file: " + input + "\n");
     logText(log, "\toutput file: " + output + "\n");
@@ -103,7 +113,7 @@ bool XsltTransformer::transformWithSaxonJar(jovString input, jovString styleshee
     QStringList named;
     for (const jovString &parameter : parameters)
         named << parameter.toQString();
-    noteTransformedFile(output, input, stylesheet, named);
+    noteTransformedFile(output, input, stylesheet, named, unwritten ? *unwritten : std::vector<jovString>());
     return true;
 }
 

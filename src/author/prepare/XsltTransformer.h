@@ -17,6 +17,7 @@
 
 #include <QStringList>
 
+#include <utility>
 #include <vector>
 
 namespace jovTools {
@@ -36,6 +37,25 @@ struct JavaOptions
     // in double quotes kept in one word without its quotes; a value-taking
     // processor option and the word after it are joined by ":".
     static JavaOptions fromText(const jovTools::jovString &text);
+};
+
+// Held around one try of a run to write the file anew: once it ends, the
+// file leaves the run's list of files it has not written yet (`unwritten`,
+// may be null), whether the try made the file or left the old one.
+class UnwrittenUntilTried
+{
+public:
+    UnwrittenUntilTried(std::vector<jovTools::jovString> *unwritten, jovTools::jovString file)
+        : mUnwritten(unwritten), mFile(std::move(file))
+    {
+    }
+    ~UnwrittenUntilTried();
+    UnwrittenUntilTried(const UnwrittenUntilTried &) = delete;
+    UnwrittenUntilTried &operator=(const UnwrittenUntilTried &) = delete;
+
+private:
+    std::vector<jovTools::jovString> *mUnwritten;
+    jovTools::jovString mFile;
 };
 
 class XsltTransformer
@@ -77,6 +97,13 @@ public:
                                jovTools::jovString output, jovTools::jovString saxonJar,
                                std::vector<jovTools::jovString> parameters, const JavaOptions &options);
 
+    // The files the run this transformer serves writes anew and has not
+    // written yet (not owned; null, the start, for none): what an earlier run
+    // left there is no source of what a transformation makes
+    // (noteTransformedFile). A transformation takes its output off the list
+    // once it ran, whether it made the file or not.
+    void setUnwritten(std::vector<jovTools::jovString> *files) { unwritten = files; }
+
     // Runs java with the arguments and waits for it within the limits; the
     // command is the text the log shows for it. Writes "\t...success\n" and
     // answers true only when java ended normally with exit code 0; otherwise
@@ -105,6 +132,7 @@ public:
 
 private:
     jovTools::jovOutputStream *log;
+    std::vector<jovTools::jovString> *unwritten = nullptr;
 };
 
 } // namespace vornik

@@ -1,5 +1,6 @@
 #include "author/split/InstructionsSplitter.h"
 
+#include "action/ApplicationActions.h"
 #include "author/split/ChapterToolFiles.h"
 
 #include "jovTools/files/jovOutputStream.h"
@@ -298,6 +299,15 @@ void InstructionsSplitter::resetForSplit()
     combinedFile.reset();
     pageNumberInSection = 0;
     markerEndLine = 0;
+}
+
+bool InstructionsSplitter::splitNoted(const jovString &moduleDir, const jovString &inputBaseName,
+                                      const jovString &outputDirName, std::vector<jovString> *tagMapFiles,
+                                      bool sceneBased)
+{
+    const bool found = split(moduleDir, inputBaseName, outputDirName, tagMapFiles, sceneBased);
+    appactions::noteMadeFiles(writtenPaths, readPaths);
+    return found;
 }
 
 bool InstructionsSplitter::split(const jovString &moduleDirArg, const jovString &inputBaseNameArg,

@@ -60,6 +60,12 @@ public:
     bool split(const jovTools::jovString &moduleDir, const jovTools::jovString &inputBaseName,
                const jovTools::jovString &outputDirName, std::vector<jovTools::jovString> *tagMapFiles,
                bool sceneBased);
+    // split, then notes each file it wrote as made from the files it read
+    // (appactions::noteMadeFiles): every one a page's wherever it lies when a
+    // page could have written one of those. Answers as split does.
+    bool splitNoted(const jovTools::jovString &moduleDir, const jovTools::jovString &inputBaseName,
+                    const jovTools::jovString &outputDirName, std::vector<jovTools::jovString> *tagMapFiles,
+                    bool sceneBased);
 
     // The sources a split of inputBaseName reads from the folder: each entry
     // named <inputBaseName>*.html (folders too), by name; none when the folder

@@ -12,12 +12,9 @@ const char *const kBroadcastModelKey = "_broadcast_model_";
 // The room an event holds while it waits, roughly.
 long long bytesOf(const ListenerEvent &event)
 {
-    const long long kEntryBytes = 64;
-    long long bytes = static_cast<long long>(sizeof(ListenerEvent));
-    for (const auto &arg : event.getArgs())
-        bytes += arg.first.Length() + arg.second.Length() + kEntryBytes;
+    long long bytes = static_cast<long long>(sizeof(ListenerEvent)) + waitingwork::bytesOf(event.getArgs());
     for (const jovString &key : event.getPageTextKeys())
-        bytes += key.Length() + kEntryBytes;
+        bytes += key.Length() + waitingwork::kEntryBytes;
     return bytes;
 }
 

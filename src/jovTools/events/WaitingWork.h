@@ -18,6 +18,20 @@ namespace waitingwork {
 
 constexpr long long kLimitBytes = 256LL * 1024 * 1024;
 
+// What an entry of a map or a table holds besides its texts, roughly.
+constexpr long long kEntryBytes = 64;
+
+// The room the texts of a map from texts to texts (an action's arguments, an
+// event's) hold while they wait, roughly.
+template <class TextMap>
+long long bytesOf(const TextMap &texts)
+{
+    long long bytes = 0;
+    for (const auto &entry : texts)
+        bytes += entry.first.Length() + entry.second.Length() + kEntryBytes;
+    return bytes;
+}
+
 namespace detail {
 
 inline std::atomic<long long> held{0};

@@ -677,8 +677,13 @@ bool pageCouldHaveWrittenBelow(const jovString &folderIn, const WriteRoom &room,
         leftOutPlaces.push_back(writtenPlace(file));
     const QString prefix = place.endsWith(QLatin1Char('/')) ? place : place + QLatin1Char('/');
     for (const PageTextFileList::Below &below : pageTextFiles().listedBelow(place)) {
-        if (below.beginning
-            || std::find(leftOutPlaces.begin(), leftOutPlaces.end(), prefix + below.steps) == leftOutPlaces.end())
+        if (below.beginning)
+            return true;
+        // A listed file that is gone holds nothing a read could take in.
+        const QString listed = prefix + below.steps;
+        struct stat info;
+        if (std::find(leftOutPlaces.begin(), leftOutPlaces.end(), listed) == leftOutPlaces.end()
+            && ::lstat(QFile::encodeName(listed).constData(), &info) == 0)
             return true;
     }
     // A file pages choose, or a link to a file a page could have written; a

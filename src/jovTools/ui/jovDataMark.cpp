@@ -3,13 +3,12 @@
 #include "jovTools/ui/jovClipboard.h"
 #include "jovTools/ui/jovViewable.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "jovTools/values/jovPageAccess.h"
 
 namespace jovTools {
 
 bool jovDataMark::landing(bool pageText)
 {
-    return pageText || pageaccess::inPageScope() || jovDataHolder::actionTookInPageText();
+    return pageText || jovDataHolder::landsAsPageText();
 }
 
 bool jovDataMark::pages() const

@@ -507,6 +507,11 @@ bool jovDataHolder::actionTookInPageText()
     return tActionReads && tActionReads->tookIn();
 }
 
+bool jovDataHolder::landsAsPageText()
+{
+    return pageaccess::inPageScope() || actionTookInPageText();
+}
+
 void jovDataHolder::holdAsPageText(const jovString &id)
 {
     if (!id.IsEmpty())
@@ -515,8 +520,8 @@ void jovDataHolder::holdAsPageText(const jovString &id)
 
 void jovDataHolder::markWriter(bool pageText)
 {
-    mWrittenByPage = pageText || pageaccess::inPageScope() || actionTookInPageText()
-                     || (mGroup.IsEmpty() && heldAsPageText().count(mHolderId) != 0);
+    mWrittenByPage =
+        pageText || landsAsPageText() || (mGroup.IsEmpty() && heldAsPageText().count(mHolderId) != 0);
 }
 
 jovString jovDataHolder::expandedData(jovDataHolder *holder)

@@ -223,6 +223,10 @@ public:
     // Whether the action being performed on this thread took in a page's
     // text so far (false outside an action).
     static bool actionTookInPageText();
+    // Whether what is written now lands as a page's text: a page's scope is
+    // open on this thread, or the action being performed took in a page's
+    // text. The one question of every writer that keeps whose its text is.
+    static bool landsAsPageText();
     // A holder of the program's own (group "") whose text may be a name a
     // page chose: whatever is written to it is the page's text, whoever
     // writes it.

@@ -3,6 +3,8 @@
 #include "model/core/SimulationDataInterfaces.h"
 #include "model/core/StepContext.h"
 
+#include "jovTools/values/jovValue.h"
+
 namespace ZylModel {
 
 VisibleModel::VisibleModel() : mModelName("ZylTumbal Model"), mStepRecord(new StepRecord) {}
@@ -49,6 +51,30 @@ jovTools::jovValue *VisibleModel::getValueForId(jovTools::jovString)
 bool VisibleModel::addValueForId(jovTools::jovString, jovTools::jovValue *)
 {
     return false;
+}
+
+namespace {
+
+// A text or a list of texts, kept as written.
+bool keepsText(jovTools::jovValue *value)
+{
+    if (!value)
+        return false;
+    const jovTools::jovString type = value->getNativeType();
+    return type == "string" || type == "string vector";
+}
+
+} // namespace
+
+void VisibleModel::noteTextWritten(jovTools::jovValue *value, bool pageText)
+{
+    if (pageText && keepsText(value))
+        mTookInPageText = true;
+}
+
+bool VisibleModel::holdsPageTextIn(jovTools::jovValue *value) const
+{
+    return mFromPage || (mTookInPageText && keepsText(value));
 }
 
 bool VisibleModel::isProcessingStep() const

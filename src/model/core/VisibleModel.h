@@ -133,11 +133,29 @@ public:
     void setFromPage(bool fromPage) { mFromPage = fromPage; }
     bool isFromPage() const { return mFromPage; }
 
+    // A text was written into one of the model's values from outside the
+    // model (an action): a page's text (`pageText`) written into a value
+    // that keeps its text as written (a text, a list of texts) leaves the
+    // model holding a page's text for good, whatever is written later: its
+    // rules and linked values may have taken it up. A number, a truth value
+    // or a name of one of the model's objects keeps no text of the writer's.
+    void noteTextWritten(jovTools::jovValue *value, bool pageText);
+    // Whether what the model holds may be a page's text: the model is the
+    // page's (isFromPage), or a page's text was written into it. What the
+    // lab makes of the model's text (a save, an output log's row) is then
+    // the page's.
+    bool holdsPageText() const { return mFromPage || mTookInPageText; }
+    // Whether the value's text, read back, may be a page's: any value of a
+    // page's model, and of a model holding a page's text each value that
+    // keeps its text as written.
+    bool holdsPageTextIn(jovTools::jovValue *value) const;
+
 private:
     jovTools::jovString mModelName;
     mutable std::mutex mProcessingMutex;
     bool mProcessing = false;
     bool mFromPage = false;
+    bool mTookInPageText = false;
     std::unique_ptr<StepRecord> mStepRecord;
 };
 

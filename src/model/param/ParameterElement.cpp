@@ -85,12 +85,15 @@ bool loadValue(jovXMLElement *element, const ParameterChildren &children, jovVal
 }
 
 // The data holder of a parameter id: the parameter read and written as text,
-// for as long as the parameter exists.
+// for as long as the parameter exists. A text that may be a page's
+// (VisibleModel::holdsPageTextIn) reads as a page's text, however it came
+// into the parameter; a page's text written through the holder leaves the
+// model holding one (VisibleModel::noteTextWritten).
 class ParameterIdHolder : public jovTools::jovDataHolder
 {
 public:
-    ParameterIdHolder(const jovString &id, jovValue *parameter)
-        : jovTools::jovDataHolder(id, jovString(), true), mParameter(parameter)
+    ParameterIdHolder(const jovString &id, jovValue *parameter, VisibleModel *model)
+        : jovTools::jovDataHolder(id, jovString(), true), mParameter(parameter), mModel(model)
     {
         if (ParameterBase *base = ParameterBase::of(parameter))
             mLife = base->lifeToken();
@@ -102,16 +105,23 @@ public:
     {
         jovValue *parameter = live();
         jovString text;
-        if (parameter && parameter->isType("string"))
+        if (parameter && parameter->isType("string")) {
             parameter->getValue(&text, "string", 4);
+            if (mModel && mModel->holdsPageTextIn(parameter))
+                notePageTextRead();
+        }
         return text;
     }
 
+    // Its writer marked the holder before the text came in.
     void setData(jovString data) override
     {
         jovValue *parameter = live();
-        if (parameter && parameter->isType("string"))
+        if (parameter && parameter->isType("string")) {
             parameter->setValue(&data, JOV_TYPE_WORD("string"));
+            if (mModel)
+                mModel->noteTextWritten(parameter, writtenByPage());
+        }
     }
 
 private:
@@ -122,6 +132,8 @@ private:
     }
 
     jovValue *mParameter;
+    // The parameter's model, used while the parameter lives; may be null.
+    VisibleModel *mModel;
     std::weak_ptr<LifeToken> mLife;
 };
 
@@ -195,7 +207,7 @@ bool loadParameters(const std::vector<jovXMLElement *> &elements, const Paramete
             if (jovXMLElement *idElement = children.id) {
                 const jovString id = idElement->getValue(false);
                 parameter->setId(id);
-                registerIdHolder(id, parameter);
+                registerIdHolder(id, parameter, model);
             }
             if (loadValue(element, children, parameter, model, pendingLinks, errors))
                 parameter->setBoundsFromXML(element);
@@ -261,12 +273,12 @@ void joinPendingLinks(std::vector<TempLinkedParamValue> &pendingLinks, VisibleMo
     pendingLinks.clear();
 }
 
-void registerIdHolder(const jovString &id, jovValue *parameter)
+void registerIdHolder(const jovString &id, jovValue *parameter, VisibleModel *model)
 {
     if (id.IsEmpty() || !parameter)
         return;
     // Owned by the registry, which deletes the holder it replaces.
-    new ParameterIdHolder(id, parameter);
+    new ParameterIdHolder(id, parameter, model);
 }
 
 } // namespace ParameterElement

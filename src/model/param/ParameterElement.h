@@ -80,8 +80,9 @@ void joinPendingLinks(std::vector<TempLinkedParamValue> &pendingLinks, VisibleMo
 
 // Registers the data holder of a parameter id in the empty group (replacing an
 // earlier holder of that id). The holder reads and writes the parameter as
-// text; once the parameter is destroyed it reads empty and ignores writes.
-void registerIdHolder(const jovTools::jovString &id, jovTools::jovValue *parameter);
+// text, a text the model (may be null) may hold of a page's as a page's;
+// once the parameter is destroyed it reads empty and ignores writes.
+void registerIdHolder(const jovTools::jovString &id, jovTools::jovValue *parameter, VisibleModel *model);
 
 } // namespace ParameterElement
 

@@ -16,7 +16,7 @@
 #include "jovTools/files/jovPageFiles.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/text/jovNumerics.h"
-#include "jovTools/values/jovPageAccess.h"
+#include "jovTools/values/jovDataHolder.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -506,8 +506,9 @@ jovString SaveTraitToFilePopRule::resolveInFolder(const jovString &folder, const
 }
 
 // The file name of a trait export, knowing whether a page set it: a set
-// made while a page's action or request runs is the page's (the action
-// system's page scope), one read from a model file is the file's.
+// made while a page's action or request runs (the action system's page
+// scope), or by an action that took in a page's text, is the page's; one
+// read from a model file is the file's.
 class TraitExportFileName : public StringParameter
 {
 public:
@@ -518,7 +519,7 @@ public:
 
     bool setValue(void *data, jovString type) override
     {
-        const bool page = jovTools::pageaccess::inPageScope();
+        const bool page = jovTools::jovDataHolder::landsAsPageText();
         if (!StringParameter::setValue(data, type))
             return false;
         mSetByPage = page;

@@ -152,9 +152,10 @@ class TraitExportFileName;
 
 // Writes one trait of the filtered individuals to a text file at each run.
 // The file name is taken relative to the user's save folder and must stay
-// inside it. A rule that a page added, or whose file name a page set, or of
-// a model that is the page's (VisibleModel::isFromPage), writes only where a
-// page writes files; the lab's own rules write where their name says.
+// inside it. A rule that a page added, or whose file name a page set (or an
+// action set from a page's text), or of a model that is the page's
+// (VisibleModel::isFromPage), writes only where a page writes files; the
+// lab's own rules write where their name says.
 class SaveTraitToFilePopRule : public PopulationRule
 {
 public:
@@ -166,8 +167,8 @@ public:
     // A page added the rule; the application marks it so.
     void setAddedByPage() { mAddedByPage = true; }
     // Whether the page's write rule holds for the rule: a page added it or
-    // set its file name (while a page's action ran; a name read from a model
-    // file is the file's), or its model is the page's.
+    // set its file name (while a page's action ran, or from a page's text; a
+    // name read from a model file is the file's), or its model is the page's.
     bool isPageRule() const;
 
     // The user's save folder, installed by the application; without it (or

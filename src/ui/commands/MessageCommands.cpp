@@ -177,8 +177,13 @@ int updateParameterEdit(Action *action)
     const jovString editId = arg(action, "editid");
     jovTools::jovViewable *view = editId.IsEmpty() ? nullptr : jovTools::jovViewable::getViewableForId(editId);
     if (view && view->isViewableType("jovTextEdit")) {
-        if (auto *edit = dynamic_cast<jovTools::jovTextEdit *>(view))
-            edit->setText(text);
+        if (auto *edit = dynamic_cast<jovTools::jovTextEdit *>(view)) {
+            // A page's text the model holds is the page's in the field.
+            const bool pages = model->holdsPageTextIn(value);
+            edit->setText(text, pages);
+            if (pages)
+                edit->markWriter(true);
+        }
     }
     return 0;
 }

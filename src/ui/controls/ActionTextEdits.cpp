@@ -229,7 +229,13 @@ bool ParameterTextEdit::initWithParameter(jovTools::jovValue *value)
     }
     jovString text;
     value->getValue(&text, "string", getSigFigs());
-    setText(text);
+    // A page's text the model holds is the page's in the field too, and in
+    // what the field's actions take of it.
+    ZylModel::VisibleModel *model = getModel();
+    const bool pages = model && model->holdsPageTextIn(value);
+    setText(text, pages);
+    if (pages)
+        markWriter(true);
     return true;
 }
 

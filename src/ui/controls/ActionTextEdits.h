@@ -114,8 +114,9 @@ public:
     // parameter's value shown. P, E and M are encoded values.
     void configureWithXML(jovTools::jovXMLElement *element) override;
     // Shows the value as text with the field's significant figures and
-    // answers true; for null writes "Bad param ID" through the data holder
-    // (the lose-focus list runs) and answers false.
+    // answers true (a text that may be a page's, ZylModel::VisibleModel::
+    // holdsPageTextIn, as the page's); for null writes "Bad param ID"
+    // through the data holder (the lose-focus list runs) and answers false.
     bool initWithParameter(jovTools::jovValue *value);
     // Left by the student: a numbers-only field whose text is no number
     // (emptied, a lone "-") is refused and shows the parameter's value again

@@ -53,6 +53,29 @@ std::string holder(const char *id)
 
 using StepsHost = testsupport::FolderHost;
 
+// Files a preparation of the chapter in the folder makes (with its printable
+// instructions and its log "DazLog.txt") from a source of two pages, a
+// scene-based chapter.xml and a scenes file of its first section.
+QStringList preparedFiles(const QString &folder)
+{
+    const QString name = QFileInfo(folder).fileName();
+    return QStringList{folder + "/instructions/intro.html",
+                       folder + "/instructions/p2.html",
+                       folder + "/instructions/combined_instructions.html",
+                       folder + "/file_list.xml",
+                       folder + "/html_page_actions.xml",
+                       folder + "/tag-filename_map-instructions.xml",
+                       folder + "/tag-filename_map.xml",
+                       folder + "/instructions_source/questions.html",
+                       folder + "/linked_content_map.xml",
+                       folder + "/instructions_source/module.xml",
+                       folder + "/json/modules-" + name + ".json",
+                       folder + "/scene_list.xml",
+                       folder + "/instructions/print_chapter.html",
+                       folder + "/save_media_snapshots_script.xml",
+                       folder + "/DazLog.txt"};
+}
+
 class CourseBuildSteps : public ::testing::Test
 {
 protected:
@@ -660,22 +683,7 @@ TEST_F(CourseBuildSteps, SplitPagesAndSceneListsOfAPagesSourceAreThePages)
                     vornik::PrepareChapter(jovString(folder + "/DazLog.txt"), jovString(folder), jovString(xslt),
                                            jovString())
                         .makePrintableInstrux();
-                    const QString name = QFileInfo(folder).fileName();
-                    made = QStringList{folder + "/instructions/intro.html",
-                                       folder + "/instructions/p2.html",
-                                       folder + "/instructions/combined_instructions.html",
-                                       folder + "/file_list.xml",
-                                       folder + "/html_page_actions.xml",
-                                       folder + "/tag-filename_map-instructions.xml",
-                                       folder + "/tag-filename_map.xml",
-                                       folder + "/instructions_source/questions.html",
-                                       folder + "/linked_content_map.xml",
-                                       folder + "/instructions_source/module.xml",
-                                       folder + "/json/modules-" + name + ".json",
-                                       folder + "/scene_list.xml",
-                                       folder + "/instructions/print_chapter.html",
-                                       folder + "/save_media_snapshots_script.xml",
-                                       folder + "/DazLog.txt"};
+                    made = preparedFiles(folder);
                     reads = QStringList{folder + "/instructions/p2.html",
                                         folder + "/instructions_source/questions.html", folder + "/scene_list.xml"};
                 }
@@ -714,6 +722,66 @@ TEST_F(CourseBuildSteps, SplitPagesAndSceneListsOfAPagesSourceAreThePages)
                     }
                 }
             }
+        }
+    }
+}
+
+// A chapter prepared again from the lab's own sources, where it was prepared
+// from a page's before, is the lab's again: what the first run left there
+// (still listed, or gone with the folders a run makes anew) is no source of
+// what the second makes, and each run of the lab's keeps it so.
+TEST_F(CourseBuildSteps, AChapterPreparedAgainFromTheLabsOwnSourcesIsTheLabs)
+{
+    const pagefilestest::LabWithPageFiles lab(dir.path());
+    ASSERT_NE(lab.manager, nullptr);
+    host.runningModules = {jovString(module())};
+    QDir().mkpath(module() + "/audible");
+    preparetest::StandInJava java;
+    const QString xslt = dir.path() + "/xslt";
+    QDir().mkpath(xslt);
+    const QString folder = module() + "/again";
+    const QString spaced = lab.spacedValue();
+    const auto run = [](const QString &action) {
+        return vornik::ActionManager::PerformAction(jovString(action), nullptr, false, ActionOrigin::Program);
+    };
+    const std::pair<QString, QString> bodies[] = {
+        {"instructions_source/instructions.html",
+         "<html>\n<head>\n<title>T</title>\n</head>\n<body>\n<!-- SECTION intro Start -->\n<p>a</p>\n"
+         "<!-- PAGE p2 -->\n"
+             + spaced + "\n</body>\n</html>\n"},
+        {"instructions_source/chapter.xml",
+         "<chapter><series>s</series><feature_set>scene_based</feature_set><title>" + spaced
+             + "</title></chapter>\n"},
+        {"Section_0/scenes.xml", "<Scenes>\n<Scene><Id>" + spaced + "</Id></Scene>\n</Scenes>\n"},
+    };
+    // The lab writes the sources with its textfile, from a page's text or
+    // from its own; then the chapter is prepared.
+    for (const bool page : {true, false, false}) {
+        SCOPED_TRACE(page ? "from a page's sources" : "from the lab's own sources");
+        for (const auto &body : bodies) {
+            const QString file = folder + "/" + body.first;
+            QDir().mkpath(QFileInfo(file).path());
+            if (page) {
+                const jovTools::pageaccess::PageScope scope;
+                jovDataHolder::setDataHolderValue("AaNote", jovString(body.second), jovString());
+            } else {
+                jovDataHolder::setDataHolderValue("AaNote", jovString(body.second), jovString());
+            }
+            ASSERT_EQ(run("action=textfile*path=" + file + "*writetext=$$_AaNote_$$"), 0);
+        }
+        java.write(0, 0, ("<out>" + spaced + "</out>\n").toUtf8());
+        vornik::PrepareChapter(jovString(folder + "/DazLog.txt"), jovString(folder), jovString(xslt), jovString())
+            .processContent();
+        vornik::PrepareChapter(jovString(folder + "/DazLog.txt"), jovString(folder), jovString(xslt), jovString())
+            .makePrintableInstrux();
+        for (const QString &path : preparedFiles(folder)) {
+            EXPECT_TRUE(QFileInfo::exists(path)) << s(path);
+            EXPECT_EQ(vornik::appactions::pageCouldHaveWritten(jovString(path)), page) << s(path);
+        }
+        for (const QString &read : {folder + "/instructions/p2.html", folder + "/scene_list.xml",
+                                    folder + "/instructions_source/module.xml"}) {
+            SCOPED_TRACE(s(read));
+            EXPECT_EQ(lab.labReads(read).apart, !page);
         }
     }
 }

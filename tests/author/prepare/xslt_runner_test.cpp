@@ -262,7 +262,9 @@ TEST_F(XsltRunner, PipelineRunsWithTheXsltFoldersJarsAndCatalog)
 // is a page's file when a page could have written the input, the stylesheet
 // or anything in the folders it reads in by the names it was given (the
 // input's, the stylesheet's, and one a parameter names), as it is met there;
-// else the lab's, also when the output was a page's before.
+// else the lab's, also when the output was a page's before. A page's file
+// that is gone, or that the transformation's run writes anew later, is
+// nothing it read.
 TEST_F(XsltRunner, WhatJavaMadeIsThePagesWhenItMayHaveReadAPagesFile)
 {
     const QString root = work.path();
@@ -290,6 +292,7 @@ TEST_F(XsltRunner, WhatJavaMadeIsThePagesWhenItMayHaveReadAPagesFile)
         bool page;
         std::vector<jovString> parameters = {};
         bool holdsSaveFolder = false; // the folder holds the save folder
+        QStringList unwritten = {};   // below the folder: what the run writes anew later
     };
     const std::vector<Row> rows = {
         {"the lab's files", "lab", [](const QString &) {}, false,
@@ -306,6 +309,14 @@ TEST_F(XsltRunner, WhatJavaMadeIsThePagesWhenItMayHaveReadAPagesFile)
         {"the save folder below", "holds", [](const QString &) {}, true, {}, true},
         {"an output that was a page's, from the lab's files", "again", [&](const QString &f) { pages(f + "/out.xml"); },
          false},
+        {"a page's file beside them, gone since", "gone",
+         [&](const QString &f) {
+             pages(f + "/other.xml");
+             QFile::remove(root + "/" + f + "/other.xml");
+         },
+         false},
+        {"a page's file beside them the run writes anew later", "later",
+         [&](const QString &f) { pages(f + "/later.xml"); }, false, {}, false, {"later.xml"}},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -317,9 +328,16 @@ TEST_F(XsltRunner, WhatJavaMadeIsThePagesWhenItMayHaveReadAPagesFile)
         QDir().mkpath(host.saveDir.toQString());
         const jovString output(folder + "/out.xml");
         XsltTransformer transformer(log.get());
+        std::vector<jovString> unwritten;
+        for (const QString &name : row.unwritten)
+            unwritten.emplace_back(folder + "/" + name);
+        unwritten.push_back(output);
+        transformer.setUnwritten(&unwritten);
         ASSERT_TRUE(transformer.transformWithSaxonJar(jovString(folder + "/in.xml"), jovString(folder + "/s.xsl"),
                                                       output, XsltTransformer::kNoJar, row.parameters, jovString()));
         EXPECT_EQ(vornik::appactions::pageCouldHaveWritten(output), row.page);
+        // Tried, the output counts for the rest of the run.
+        EXPECT_EQ(unwritten.size(), size_t(row.unwritten.size()));
         jovTools::pagefiles::forgetPageTextFile(output);
     }
     vornik::ActionManager::setHost(nullptr);
