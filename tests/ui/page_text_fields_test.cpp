@@ -303,6 +303,17 @@ struct FieldLab
         EXPECT_FALSE(*menuShown) << "a middle click opens no menu";
     }
 
+    // The student drops the text into the field.
+    void drop(const std::string &text)
+    {
+        QMimeData data;
+        data.setText(QString::fromStdString(text));
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field->viewport(), &enter);
+        QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(field->viewport(), &drop);
+    }
+
     // A page sends the text to the clipboard, then another.
     void pageSendsTwo(const std::string &first, const std::string &second)
     {
@@ -439,12 +450,7 @@ TEST(PageTextFieldsTest, APagesTextReachesALabFieldAsThePagesByEveryRoad)
              lab.focus(&pageView);
              onClipboard(value);
              lab.focus(lab.field);
-             QMimeData data;
-             data.setText(QString::fromStdString(value));
-             QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-             QApplication::sendEvent(lab.field->viewport(), &enter);
-             QDropEvent drop(QPointF(5, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
-             QApplication::sendEvent(lab.field->viewport(), &drop);
+             lab.drop(value);
          }},
         {"the lab's settextedit of a page's value",
          [&](const std::string &value) {
@@ -661,6 +667,73 @@ TEST(PageTextFieldsTest, RichTextPutInALabFieldTakesTheFieldsOwnLook)
             EXPECT_EQ(shown.foreground(), own.foreground()) << position;
         }
         EXPECT_EQ(lab.field->textCursor().blockFormat().headingLevel(), 0);
+    }
+}
+
+// A text of several lines set into a one-line field, by a page or by the
+// lab, by the field's action or its holder, is kept as set: its lines (a
+// table's rows) read back as they were. What the student pastes, drops or
+// middle-clicks into it goes in as one line, each run of breaks one blank.
+TEST(PageTextFieldsTest, ALinesTextSetIntoAOneLineFieldKeepsItsLinesAndThePastedOneIsJoined)
+{
+    FieldLab lab;
+    const struct {
+        const char *road;
+        bool set;
+        bool pages;
+        std::function<void(const std::string &)> put;
+    } roads[] = {
+        {"a page's settextedit", true, true,
+         [&](const std::string &text) {
+             EXPECT_EQ(performAs(ActionOrigin::Page, "action=settextedit*textedit=Field*value=" + text), 0);
+         }},
+        {"the lab's settextedit", true, false,
+         [&](const std::string &text) {
+             EXPECT_EQ(performAs(ActionOrigin::View, "action=settextedit*textedit=Field*value=" + text), 0);
+         }},
+        {"a page's setdh of the field's holder", true, true,
+         [&](const std::string &text) {
+             EXPECT_EQ(performAs(ActionOrigin::Page, "action=setdh*dh=Field*value=" + text), 0);
+         }},
+        {"the lab's setdh of the field's holder", true, false,
+         [&](const std::string &text) {
+             EXPECT_EQ(performAs(ActionOrigin::View, "action=setdh*dh=Field*value=" + text), 0);
+         }},
+        {"the student's paste", false, false,
+         [&](const std::string &text) {
+             lab.fromAnotherProgram(text);
+             pasteKeys(lab.field);
+         }},
+        {"the student's drop", false, false, [&](const std::string &text) { lab.drop(text); }},
+        {"the student's middle click", false, false,
+         [&](const std::string &text) {
+             lab.fromAnotherProgram(text);
+             lab.middleClick(lab.field);
+         }},
+    };
+    const struct {
+        std::string text;
+        int lines;
+        std::string joined;
+    } texts[] = {
+        {"first line\nsecond line", 2, "first line second line"},
+        {"Day\tN\n1\t2\n\n2\t5", 4, "Day\tN 1\t2 2\t5"},
+    };
+    for (const auto &road : roads) {
+        for (const auto &text : texts) {
+            SCOPED_TRACE(std::string(road.road) + " of " + text.text);
+            lab.reset();
+            road.put(text.text);
+            const std::string held = road.set ? text.text : text.joined;
+            EXPECT_EQ(str(lab.field->getText()), held);
+            EXPECT_EQ(lab.field->document()->blockCount(), road.set ? text.lines : 1);
+            EXPECT_EQ(lab.field->writtenByPage(), road.pages);
+            // Read back by the lab, by the field's id and through its Return.
+            performAs(ActionOrigin::View, "action=setdh*dh=AaShown*value=$$_Field_$$");
+            EXPECT_EQ(str(jovDataHolder::getDataHolderValue("AaShown", "")), held);
+            lab.field->onEnterReturnKey(lab.field);
+            EXPECT_EQ(str(jovDataHolder::getDataHolderValue("AaCopy", "")), held);
+        }
     }
 }
 

@@ -417,11 +417,12 @@ std::pair<int, int> inkSpan(QWidget *widget)
     return {left, right};
 }
 
-// Whatever brings a text into a one-line field, the field holds one line in
-// the alignment it was given: line breaks within become a blank, those at
-// the ends go, and what is typed after stays in that alignment. A middle
-// click pastes the selection and leaves the press to no view around.
-TEST_F(TextEditTest, AOneLineFieldHoldsEveryTextAsOneLineInItsAlignment)
+// Whatever the student pastes or drops into a one-line field goes in as one
+// line in the alignment the field was given: line breaks within become a
+// blank, those at the ends go, and what is typed after stays in that
+// alignment. A middle click pastes the selection and leaves the press to no
+// view around. A text set into the field keeps its lines.
+TEST_F(TextEditTest, AOneLineFieldTakesWhatIsPastedAsOneLineInItsAlignment)
 {
     PressCounter window;
     window.resize(200, 30);
@@ -476,8 +477,6 @@ TEST_F(TextEditTest, AOneLineFieldHoldsEveryTextAsOneLineInItsAlignment)
              }
              EXPECT_EQ(window.presses, before) << "the press stays with the field";
          }},
-        {"the lab's text set", [&](const QString &text) { edit.setText(jovString(text.toUtf8().constData())); }},
-        {"a page's text set", [&](const QString &text) { edit.setText(jovString(text.toUtf8().constData()), true); }},
     };
     const QString texts[] = {
         QStringLiteral("Pond report\n"),
@@ -508,9 +507,16 @@ TEST_F(TextEditTest, AOneLineFieldHoldsEveryTextAsOneLineInItsAlignment)
         }
     }
 
-    // The lab's markup of two paragraphs shows as one line, its look kept.
+    // The lab's text and a page's are kept as set, their lines too, and the
+    // lab's markup of two paragraphs keeps its look.
+    for (const bool pages : {false, true}) {
+        edit.setText("Pond\n\nreport\n", pages);
+        EXPECT_EQ(str(edit.getText()), "Pond\n\nreport\n");
+        EXPECT_EQ(str(jovDataHolder::getDataHolderValue("line")), "Pond\n\nreport\n");
+        EXPECT_EQ(edit.document()->blockCount(), 4);
+    }
     edit.setText("<p>Pond</p><p><b>report</b></p>");
-    expectOneCentredLine("Pond report");
+    EXPECT_EQ(str(edit.getText()), "Pond\nreport");
     QTextCursor bold(edit.document());
     bold.setPosition(7);
     EXPECT_TRUE(bold.charFormat().font().bold());

@@ -88,46 +88,25 @@ bool isLineBreak(QChar c)
            || c == QChar::LineSeparator;
 }
 
-// Joins the lines of a text of `length` characters into one, as a one-line
-// field holds it: each run of line breaks between two lines becomes one
-// blank, and a run at either end goes. `at` gives the character at a
-// position; `replace` puts a text in place of a range, called from the last
-// range to the first, so that the positions before it hold.
-template <class At, class Replace>
-void joinLines(int length, At at, Replace replace)
+// The text as a one-line field takes it in: each run of line breaks between
+// two lines becomes one blank, and a run at either end goes. One pass over
+// the text, whatever the number of lines.
+QString oneLine(const QString &text)
 {
-    for (int end = length; end > 0; --end) {
-        if (!isLineBreak(at(end - 1)))
+    QString line;
+    line.reserve(text.size());
+    bool betweenLines = false;
+    for (const QChar c : text) {
+        if (isLineBreak(c)) {
+            betweenLines = !line.isEmpty();
             continue;
-        int start = end - 1;
-        while (start > 0 && isLineBreak(at(start - 1)))
-            --start;
-        replace(start, end - start, start == 0 || end == length ? QString() : QStringLiteral(" "));
-        end = start + 1;
+        }
+        if (betweenLines)
+            line += QLatin1Char(' ');
+        betweenLines = false;
+        line += c;
     }
-}
-
-QString oneLine(QString text)
-{
-    joinLines(text.size(), [&text](int i) { return text.at(i); },
-              [&text](int start, int count, const QString &with) { text.replace(start, count, with); });
-    return text;
-}
-
-// The same for a document: its formats stay.
-void joinLines(QTextDocument *document)
-{
-    QTextCursor cursor(document);
-    // The last character ends the document and is no text of it.
-    joinLines(document->characterCount() - 1, [document](int i) { return document->characterAt(i); },
-              [&cursor](int start, int count, const QString &with) {
-                  cursor.setPosition(start);
-                  cursor.setPosition(start + count, QTextCursor::KeepAnchor);
-                  if (with.isEmpty())
-                      cursor.removeSelectedText();
-                  else
-                      cursor.insertText(with);
-              });
+    return line;
 }
 
 } // namespace
@@ -275,8 +254,6 @@ bool jovTextEdit::setText(jovString text, bool pagesText)
     else
         QTextEdit::setText(text.toQString());
     document()->setUndoRedoEnabled(false);
-    if (!mMultiLine)
-        joinLines(document());
     setAlignment(alignment);
     document()->setUndoRedoEnabled(true);
     return true;

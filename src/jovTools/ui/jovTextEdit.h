@@ -12,9 +12,10 @@
 // replaces all of it. Each state of the undo history keeps the mark its text
 // had: undoing and redoing bring both back together. Pasted and dropped text
 // goes in as plain text, in the field's own look and its paragraph's
-// alignment. A one-line field holds one line, whatever goes in: each run of
-// line breaks within a text pasted, dropped or set becomes one blank, and a
-// run at either end of it goes. A middle-click in an editable field pastes
+// alignment. A one-line field takes what is pasted or dropped into it as one
+// line: each run of line breaks within it becomes one blank, and a run at
+// either end of it goes. A text set into the field (setText, setData) is
+// kept as set, its lines too. A middle-click in an editable field pastes
 // the selection (see jovClipboard::selection) where it is released.
 // Main thread only.
 
@@ -94,9 +95,10 @@ public:
     // field's own look: its markup is shown as written. The lab's own text is
     // shown as rich text when it looks like HTML, as it always was. In
     // numbers-only mode a non-empty text is read as a number (0 when it is
-    // none) and written with the significant figures. A one-line field
-    // joins its lines. The paragraph keeps its alignment, and the text
-    // begins a history of its own. Always true.
+    // none) and written with the significant figures. The text is kept as
+    // set, its line breaks too, also in a one-line field (a table's rows
+    // stay rows). The paragraph keeps its alignment, and the text begins a
+    // history of its own. Always true.
     bool setText(jovString text, bool pagesText = false);
     jovString getText() const;
     // No background and no frame.
