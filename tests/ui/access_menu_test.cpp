@@ -12,6 +12,7 @@
 #include "jovTools/events/Listener.h"
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/files/jovPageFiles.h"
+#include "jovTools/ui/jovClipboard.h"
 #include "jovTools/ui/jovSpeech.h"
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovPageAccess.h"
@@ -22,8 +23,10 @@
 #include "ui/access/AccessMenus.h"
 #include "ui/commands/MessageCommands.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -881,6 +884,53 @@ TEST_F(AccessMenuTest, PromptUserAsksThroughSpokenMenusWhenAccessible)
     EXPECT_EQ(holder("PROMPT_USER_RESPONSE"), "OK");
 }
 
+// The paste keys put the clipboard's text into the spoken text prompt, as
+// the prompt's page is told it. The entry lies in a page: its answer is the
+// page's text, typed or pasted, so a page's text on the clipboard stays the
+// page's, and so does the student's or the lab's.
+TEST_F(AccessMenuTest, PasteKeysInTheSpokenTextPromptAnswerWithTheClipboardsText)
+{
+    const QString pasted = QStringLiteral("Duck weed");
+    const QKeyEvent ctrlV(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    const QKeyEvent shiftInsert(QEvent::KeyPress, Qt::Key_Insert, Qt::ShiftModifier);
+    const QKeyEvent typing(QEvent::KeyPress, Qt::Key_D, Qt::NoModifier, pasted);
+    const struct
+    {
+        const char *what;
+        std::function<void()> fill; // the clipboard; none: the student types
+        const QKeyEvent &key;
+    } cases[] = {
+        {"typed", nullptr, typing},
+        {"a page's text by Ctrl+V", [&] { jovTools::jovClipboard::copyText(jovString(pasted), true); }, ctrlV},
+        {"a page's text by Shift+Insert", [&] { jovTools::jovClipboard::copyText(jovString(pasted), true); },
+         shiftInsert},
+        {"the lab's text", [&] { jovTools::jovClipboard::copyText(jovString(pasted), false); }, ctrlV},
+        {"another program's text", [&] { QGuiApplication::clipboard()->setText(pasted); }, shiftInsert},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        QGuiApplication::clipboard()->clear();
+        if (c.fill)
+            c.fill();
+        later([this, &c] {
+            ASSERT_TRUE(controller->activeMenu());
+            jovString text;
+            ASSERT_TRUE(vornik::AccessMenuHtmlPanel::pageKeyText(&c.key, &text));
+            // What the page reports after it took the text in.
+            controller->userTextUpdated(text);
+            press(Qt::Key_Return);
+        });
+        vornik::ActionManager::PerformAction("action=promptuser*accessible=true*mode=string*text=Name", nullptr,
+                                             false, vornik::ActionOrigin::Program);
+        EXPECT_FALSE(isOpen());
+        EXPECT_EQ(holder("PROMPT_USER_RESPONSE"), pasted.toStdString());
+        const jovTools::jovDataHolder *answer =
+            jovTools::jovDataHolder::getDataHolder("PROMPT_USER_RESPONSE", "", false);
+        ASSERT_TRUE(answer);
+        EXPECT_TRUE(answer->writtenByPage());
+    }
+}
+
 // A prompt's message, title, default and options are labels: a value a page
 // stored and the lab's prompt shows adds no entry and no action, whether the
 // student's accessibility setting is on or the lab asks for the spoken form.
@@ -976,7 +1026,10 @@ TEST(AccessMenuPanelScriptsTest, TextsReachThePageAsStringLiterals)
         int key;
         const char *text;
         const char *sent; // null: dropped
+        Qt::KeyboardModifiers held = Qt::NoModifier;
     };
+    // The paste keys send the clipboard's text in one line.
+    QGuiApplication::clipboard()->setText(QStringLiteral("\r\nmy pond\r\n\n\tweek 1\x01\n"));
     const Case cases[] = {
         {Qt::Key_A, "a", "a"},
         {Qt::Key_Backspace, "", "_DELETE_KEY_"},
@@ -986,10 +1039,22 @@ TEST(AccessMenuPanelScriptsTest, TextsReachThePageAsStringLiterals)
         {Qt::Key_Space, " ", " "},
         {Qt::Key_F1, "", nullptr},
         {Qt::Key_Shift, "", nullptr},
+        {Qt::Key_V, "\x16", "my pond week 1", Qt::ControlModifier},
+        {Qt::Key_Insert, "", "my pond week 1", Qt::ShiftModifier},
+        // Control with a letter is no character, whatever text comes with it.
+        {Qt::Key_A, "\x01", nullptr, Qt::ControlModifier},
+        {Qt::Key_B, "b", nullptr, Qt::ControlModifier | Qt::ShiftModifier},
+        {Qt::Key_C, "\x03", nullptr},
+        {Qt::Key_Space, "\x7f", nullptr},
+        {Qt::Key_Space, "\xc2\x85", nullptr},
+        {Qt::Key_A, "", nullptr},
+        // Control with Alt stands for AltGr on some systems: it types.
+        {Qt::Key_E, "\xe2\x82\xac", "\xe2\x82\xac", Qt::ControlModifier | Qt::AltModifier},
+        {Qt::Key_E, "\xc3\xa9", "\xc3\xa9", Qt::ShiftModifier},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.key);
-        QKeyEvent event(QEvent::KeyPress, c.key, Qt::NoModifier, QString::fromUtf8(c.text));
+        SCOPED_TRACE(std::to_string(c.key) + " " + c.text);
+        QKeyEvent event(QEvent::KeyPress, c.key, c.held, QString::fromUtf8(c.text));
         jovString text;
         const bool sent = vornik::AccessMenuHtmlPanel::pageKeyText(&event, &text);
         EXPECT_EQ(sent, c.sent != nullptr);
@@ -997,6 +1062,11 @@ TEST(AccessMenuPanelScriptsTest, TextsReachThePageAsStringLiterals)
             EXPECT_EQ(str(text), c.sent);
         }
     }
+    // An empty clipboard pastes nothing.
+    QGuiApplication::clipboard()->clear();
+    QKeyEvent paste(QEvent::KeyPress, Qt::Key_V, Qt::ControlModifier, QStringLiteral("\x16"));
+    jovString text;
+    EXPECT_FALSE(vornik::AccessMenuHtmlPanel::pageKeyText(&paste, &text));
 }
 
 } // namespace accessmenutest

@@ -862,11 +862,15 @@ TEST_F(DemoLabTest, AnOpenedRunsGraphStartsAtItsDayAndSaysSo)
         EXPECT_TRUE(demoPumpUntil([&] { return deliveredTimestep(*app, pond) >= start + count; }));
         demoPumpUntil([] { return false; }, 100);
     };
-    // The note's ink: what the plot's top left corner shows besides the curves.
+    // The note's ink: what the place of the note shows besides the curves
+    // (the plot's top left corner without a note).
     const auto noteInk = [&] {
         const QImage image = graph->grab().toImage();
         const jovTools::jovRect plot = graph->getPlotRect();
-        const QRect corner(int(plot.minPoint.x) + 3, int(plot.minPoint.y) + 1, 150, 12);
+        const jovTools::jovRect note = graph->getPlotNoteRect();
+        const QRect corner = note.width() > 0.0f
+                                 ? QRect(int(note.minPoint.x), int(note.minPoint.y), int(note.width()), 12)
+                                 : QRect(int(plot.minPoint.x) + 3, int(plot.minPoint.y) + 1, 150, 12);
         int ink = 0;
         for (int y = corner.top(); y <= corner.bottom(); ++y)
             for (int x = corner.left(); x <= corner.right(); ++x)

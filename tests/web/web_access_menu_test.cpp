@@ -12,6 +12,8 @@
 #include "ui/access/AccessMenus.h"
 #include "ui/shell/MainFrame.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 
 using jovTools::jovString;
@@ -81,9 +83,9 @@ protected:
     }
 
     static QString script(const QString &text) { return runScript(panel->page(), text); }
-    static void key(int code, const QString &text = QString())
+    static void key(int code, const QString &text = QString(), Qt::KeyboardModifiers held = Qt::NoModifier)
     {
-        QKeyEvent event(QEvent::KeyPress, code, Qt::NoModifier, text);
+        QKeyEvent event(QEvent::KeyPress, code, held, text);
         QCoreApplication::sendEvent(panel, &event);
     }
     static QString shown(const char *selector)
@@ -151,10 +153,20 @@ TEST_F(WebAccessMenuTest, TypedTextComesBackThroughThePageBridgeExactly)
     const QString edited = "a*b_[c]&z'";
     ASSERT_TRUE(waitFor([&] { return menu.entry(0)->value == jovString(edited); }, 5000))
         << str(menu.entry(0)->value);
+
+    // Ctrl+V and Shift+Insert paste the clipboard's text in one line; other
+    // keys held with Control type nothing.
+    QGuiApplication::clipboard()->setText("pond\r\n2");
+    key(Qt::Key_V, "\x16", Qt::ControlModifier);
+    key(Qt::Key_A, "\x01", Qt::ControlModifier);
+    key(Qt::Key_Insert, QString(), Qt::ShiftModifier);
+    const QString pasted = "a*b_[c]&zpond 2pond 2'";
+    ASSERT_TRUE(waitFor([&] { return menu.entry(0)->value == jovString(pasted); }, 5000))
+        << str(menu.entry(0)->value);
     EXPECT_TRUE(panel->activeMenu());
     key(Qt::Key_Return);
     EXPECT_EQ(panel->activeMenu(), nullptr);
-    EXPECT_EQ(jovTools::jovDataHolder::getDataHolderValue("AccessMenuResult", ""), jovString(edited));
+    EXPECT_EQ(jovTools::jovDataHolder::getDataHolderValue("AccessMenuResult", ""), jovString(pasted));
 }
 
 } // namespace webtest

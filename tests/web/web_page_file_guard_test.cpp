@@ -299,6 +299,35 @@ TEST_F(WebPageFileGuardTest, AViewSentToAMissingPageShowsTheProgramsPage)
         EXPECT_EQ(bodyText(), "start page") << c.page;
     }
 
+    // A long name breaks at its "/" only, never inside a name of the path.
+    const QString deep = "my_lab_notes/week_one_of_the_duckweed_pond/the_missing_page_of_the_week_two";
+    ASSERT_TRUE(loadAndWait(view->page(), [&deep] {
+        vornik::ActionManager::PerformAction(jovString("action=loadhtmlpage*viewid=guarded*folder=html*page=") + deep,
+                                             nullptr, false, vornik::ActionOrigin::Program);
+    }));
+    EXPECT_EQ(shownPage(), notShown(fileUrl(html + "/" + deep + ".html"), true));
+    // Each line's last and next first character where the name breaks.
+    const QString breaks = runScript(view->page(), R"((function () {
+        var out = [], top = null, last = '';
+        var walker = document.createTreeWalker(document.querySelector('.page'), NodeFilter.SHOW_TEXT);
+        for (var node = walker.nextNode(); node; node = walker.nextNode()) {
+            for (var i = 0; i < node.data.length; ++i) {
+                var range = document.createRange();
+                range.setStart(node, i);
+                range.setEnd(node, i + 1);
+                var at = range.getBoundingClientRect().top;
+                if (top !== null && at > top + 2)
+                    out.push(last + node.data.charAt(i));
+                top = at;
+                last = node.data.charAt(i);
+            }
+        }
+        return out.join(' ');
+    })())");
+    EXPECT_FALSE(breaks.isEmpty()) << "the name takes more than one line";
+    for (const QString &at : breaks.split(' ', Qt::SkipEmptyParts))
+        EXPECT_EQ(at.at(0), QLatin1Char('/')) << breaks.toStdString();
+
     std::unique_ptr<HtmlViewWebEngine> started(makePageView(
         "<InstructionsView><ViewId>started</ViewId><StartPage>gone</StartPage></InstructionsView>", 300, 200));
     const std::string expected = notShown(fileUrl(env->labPath() + "/instructions/gone.html"), false);

@@ -341,6 +341,102 @@ TEST_F(GraphView, APlotNoteKeepsWithinThePlot)
     EXPECT_EQ(paintGraph(*graph), blank);
 }
 
+// An opened run's note keeps clear of a full pond's curves: the duckweed
+// runs along the top from the opened day on, the snails below it. The note
+// lies inside the plot where no point and no line is, and what it paints
+// meets no pixel of the curves. Where the data leave no clear place, it
+// goes above the plot.
+TEST_F(GraphView, APlotNoteLiesClearOfTheData)
+{
+    const std::string curve = "<Type>scatter</Type><Thickness>2</Thickness>";
+    auto graph = makeGraph(&tool,
+                           plotBounds(35, 100, 0, 300)
+                               + "<PlotBorders><Left>10</Left><Right>10</Right><Top>40</Top><Bottom>10</Bottom>"
+                                 "</PlotBorders><ARenderer>"
+                               + curve + "</ARenderer><BRenderer>" + curve + "</BRenderer>",
+                           320, 240);
+    std::vector<jovScatterGraphRenderer *> curves;
+    for (jovTools::jovGraphRenderer *renderer : graph->getGraphRenderers())
+        if (auto *scatter = dynamic_cast<jovScatterGraphRenderer *>(renderer))
+            curves.push_back(scatter);
+    ASSERT_EQ(curves.size(), 2u);
+    std::vector<float> days, duckweed, snails;
+    for (int day = 35; day <= 100; ++day) {
+        days.push_back(float(day));
+        duckweed.push_back(300.0f - 12.0f * std::exp(-float(day - 35) / 10.0f));
+        snails.push_back(150.0f + 40.0f * std::sin(float(day) / 5.0f));
+    }
+    giveXY(*curves[0], days, duckweed);
+    giveXY(*curves[1], days, snails);
+    const char *note = "Run opened at day 35: a run file keeps no earlier days";
+
+    // The pixels that differ between two paintings.
+    const auto differing = [](const QImage &a, const QImage &b) {
+        std::vector<QPoint> points;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x)
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    points.emplace_back(x, y);
+        return points;
+    };
+    const auto paintedWithout = [&](bool curvesOn, const char *text) {
+        for (auto *c : curves)
+            c->setEnabled(curvesOn);
+        graph->setPlotNote(text);
+        return paintGraph(*graph);
+    };
+    const QImage bare = paintedWithout(false, "");
+    const QImage drawn = paintedWithout(true, "");
+    const QImage noted = paintedWithout(true, note);
+    const std::vector<QPoint> curveInk = differing(bare, drawn);
+    const std::vector<QPoint> noteInk = differing(drawn, noted);
+    ASSERT_FALSE(curveInk.empty());
+    ASSERT_FALSE(noteInk.empty());
+    QImage curveMask(drawn.size(), QImage::Format_Mono);
+    curveMask.fill(0);
+    for (const QPoint &p : curveInk)
+        curveMask.setPixel(p, 1);
+    int covered = 0;
+    for (const QPoint &p : noteInk)
+        covered += curveMask.pixelIndex(p);
+    EXPECT_EQ(covered, 0) << "note pixels over the curves";
+
+    // Its rectangle holds what it paints, lies in the plot, and no plotted
+    // point or line between two lies in it.
+    const jovTools::jovRect rect = graph->getPlotNoteRect();
+    const jovTools::jovRect plot = graph->getPlotRect();
+    QRect inked;
+    for (const QPoint &p : noteInk)
+        inked |= QRect(p, QSize(1, 1));
+    EXPECT_TRUE(QRectF(rect.minPoint.x - 1, rect.minPoint.y - 1, rect.width() + 2, rect.height() + 2)
+                    .contains(QRectF(inked)));
+    EXPECT_TRUE(plot.contains(rect)) << "inside the plot";
+    const QRectF clear(rect.minPoint.x - 2, rect.minPoint.y - 2, rect.width() + 4, rect.height() + 4);
+    int within = 0;
+    for (auto *c : curves) {
+        const std::vector<jovTools::jovPosition> &points = c->getPlottedPoints();
+        ASSERT_EQ(points.size(), days.size());
+        for (size_t i = 0; i < points.size(); ++i) {
+            const jovTools::jovPosition &p = points[i];
+            const jovTools::jovPosition &q = points[std::min(i + 1, points.size() - 1)];
+            for (float t = 0.0f; t <= 1.0f; t += 0.05f)
+                within += clear.contains(QPointF(p.x + t * (q.x - p.x), p.y + t * (q.y - p.y))) ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(within, 0) << "points of the curves in the note";
+
+    // Data everywhere: above the plot.
+    std::vector<float> across, zigzag;
+    for (float day = 35.0f; day <= 100.0f; day += 0.5f) {
+        across.push_back(day);
+        zigzag.push_back(zigzag.size() % 2 ? 300.0f : 0.0f);
+    }
+    giveXY(*curves[0], across, zigzag);
+    const jovTools::jovRect above = graph->getPlotNoteRect();
+    EXPECT_LE(above.maxPoint.y, plot.minPoint.y);
+    EXPECT_GE(above.minPoint.y, 0.0f);
+}
+
 TEST_F(GraphView, DraggingSetsTheClickPointInsideThePlotAndClearingTellsSubscribers)
 {
     auto graph = makeGraph(&tool, plotBounds(0, 10, 0, 10) + "<ARenderer><Type>scatter</Type></ARenderer>");

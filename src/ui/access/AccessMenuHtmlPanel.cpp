@@ -6,9 +6,12 @@
 #include "ui/access/AccessMenuItem.h"
 #include "ui/landscape/DrawTool.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QKeyEvent>
+#include <QRegularExpression>
 
 using jovTools::jovString;
 
@@ -65,19 +68,66 @@ jovString AccessMenuHtmlPanel::keyPressScript(const jovString &keyText)
     return jovString("onKeyPress(") + scriptLiteral(keyText) + ");";
 }
 
+namespace {
+
+// The clipboard's text as the one-line entry takes it: each run of line
+// breaks and other control characters between two pieces of text becomes
+// one blank, and a run at either end goes.
+QString pastedLine()
+{
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return QString();
+    static const QRegularExpression controls(QStringLiteral("[\\p{Cc}\\x{2028}\\x{2029}]+"));
+    return clipboard->text().split(controls, Qt::SkipEmptyParts).join(QLatin1Char(' '));
+}
+
+bool holdsControlCharacter(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c.category() == QChar::Other_Control)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool AccessMenuHtmlPanel::pageKeyText(const QKeyEvent *event, jovString *text)
 {
     const int key = event->key();
-    if (key == Qt::Key_Backspace || key == Qt::Key_Delete)
+    // The entry's paste: the clipboard's text goes in as if typed. The entry
+    // lies in the page, so what goes in is the page's text, as whatever the
+    // clipboard held from a page stays.
+    if (event->matches(QKeySequence::Paste)) {
+        const QString pasted = pastedLine();
+        *text = jovString(pasted);
+        return !pasted.isEmpty();
+    }
+    if (key == Qt::Key_Backspace || key == Qt::Key_Delete) {
         *text = "_DELETE_KEY_";
-    else if (key == Qt::Key_Left || key == Qt::Key_Direction_L)
+        return true;
+    }
+    if (key == Qt::Key_Left || key == Qt::Key_Direction_L) {
         *text = "_LEFT_ARROW_";
-    else if (key == Qt::Key_Right || key == Qt::Key_Direction_R)
+        return true;
+    }
+    if (key == Qt::Key_Right || key == Qt::Key_Direction_R) {
         *text = "_RIGHT_ARROW_";
-    else if (key < 32 || key > 173)
+        return true;
+    }
+    if (key < 32 || key > 173)
         return false;
-    else
-        *text = jovString(event->text());
+    // A key held with Control is a command, not a character (AltGr, which
+    // some systems give as Control with Alt, still types); nor is a key whose
+    // text is a control character or nothing.
+    const Qt::KeyboardModifiers held = event->modifiers();
+    if ((held & Qt::ControlModifier) && !(held & Qt::AltModifier))
+        return false;
+    const QString typed = event->text();
+    if (typed.isEmpty() || holdsControlCharacter(typed))
+        return false;
+    *text = jovString(typed);
     return true;
 }
 

@@ -10,7 +10,9 @@
 // Keys: the controller's keys first; Tab goes nowhere; other keys reach the
 // page as their text, Backspace and Delete as "_DELETE_KEY_", Left and Right
 // (while an editable entry is selected) as "_LEFT_ARROW_" and
-// "_RIGHT_ARROW_". Main thread only.
+// "_RIGHT_ARROW_". The paste keys (Ctrl+V, Shift+Insert) send the
+// clipboard's text in one line; a key held with Control, or whose text is a
+// control character, sends nothing. Main thread only.
 
 #include "ui/access/AccessMenuController.h"
 #include "ui/html/HtmlViewWebEngine.h"

@@ -37,13 +37,19 @@ std::function<void(const QString &)> &beforeServed()
 QByteArray refusedPage(const QUrl &address)
 {
     const QString name = pageFileAddress(address).toString(QUrl::RemoveQuery | QUrl::RemoveFragment);
+    // A long name breaks only after a "/": each piece up to and with its
+    // "/" is kept whole, and a line may end between two pieces.
+    QStringList pieces = name.split(QLatin1Char('/'));
+    for (int i = 0; i < pieces.size(); ++i)
+        pieces[i] = QStringLiteral("<span>%1</span>")
+                        .arg((pieces[i] + (i + 1 < pieces.size() ? QStringLiteral("/") : QString())).toHtmlEscaped());
     return QStringLiteral("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>Page not shown</title>"
-                          "<style>body { font-family: sans-serif; margin: 2em; } .page { word-break: break-all; }"
+                          "<style>body { font-family: sans-serif; margin: 2em; } .page span { white-space: nowrap; }"
                           "</style></head>\n<body><p>The page <span class=\"page\">%1</span> cannot be shown.</p>\n"
                           "<p id=\"back\" hidden><button type=\"button\" onclick=\"history.back()\">Back</button></p>\n"
                           "<script>if (history.length > 1) document.getElementById('back').hidden = false;</script>\n"
                           "</body></html>\n")
-        .arg(name.toHtmlEscaped())
+        .arg(pieces.join(QStringLiteral("<wbr>")))
         .toUtf8();
 }
 

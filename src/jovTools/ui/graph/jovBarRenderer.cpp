@@ -13,6 +13,8 @@
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 
@@ -265,6 +267,18 @@ void jovBarRenderer::recalculatePlotValues()
                 mBarHovered = true;
                 mHoveredValue = v;
                 mHoveredLabel = bar.label;
+            }
+        }
+    }
+}
+
+void jovBarRenderer::traceData(QPainter &painter)
+{
+    for (const jovBarSetConfig &set : mBarSets) {
+        for (const jovBarConfig &bar : set.bars) {
+            for (const jovRect &rect : {bar.barRect, bar.errorRect}) {
+                if (rect.width() > 0.0f || rect.height() > 0.0f)
+                    painter.drawRect(QRectF(rect.minPoint.x, rect.minPoint.y, rect.width(), rect.height()));
             }
         }
     }

@@ -94,6 +94,8 @@ public:
     void draw() override;
     // The hover box of the bar under the click point.
     void secondDraw() override;
+    // The bars and their error bars.
+    void traceData(QPainter &painter) override;
     // The y range of data set 0's series; none for x.
     bool getDataRange(GraphAxis axis, float *minimum, float *maximum) override;
     void updateDataSets(int step) override;

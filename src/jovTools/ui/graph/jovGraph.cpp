@@ -17,6 +17,9 @@
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <QImage>
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 
@@ -604,15 +607,55 @@ void jovGraph::draw()
         drawPlotNote();
 }
 
-void jovGraph::drawPlotNote()
+namespace {
+
+// Pixels kept between the plot note and the data.
+constexpr int kNoteClearance = 3;
+// The step of the search for a clear place.
+constexpr int kNoteStep = 4;
+
+// Which pixels of an image are traced, summed so that any rectangle's count
+// comes at once.
+class TracedPixels
 {
-    jovGraphicsTool *tool = getDrawTool();
-    const jovRect plot = getPlotRect();
-    const float room = std::max(plot.width() - 8.0f, 20.0f);
-    // Broken into lines at its blanks, each as wide as the plot allows.
+public:
+    explicit TracedPixels(const QImage &traced)
+        : mWidth(traced.width()), mHeight(traced.height()), mSums(size_t((mWidth + 1) * (mHeight + 1)), 0)
+    {
+        for (int y = 0; y < mHeight; ++y) {
+            const auto *row = reinterpret_cast<const QRgb *>(traced.constScanLine(y));
+            int inRow = 0;
+            for (int x = 0; x < mWidth; ++x) {
+                inRow += qAlpha(row[x]) ? 1 : 0;
+                sum(x + 1, y + 1) = sum(x + 1, y) + inRow;
+            }
+        }
+    }
+    // No pixel of the rectangle (cut to the image) is traced.
+    bool clear(const QRect &rect) const
+    {
+        const QRect r = rect.intersected(QRect(0, 0, mWidth, mHeight));
+        if (r.isEmpty())
+            return true;
+        const int x0 = r.left(), y0 = r.top(), x1 = r.right() + 1, y1 = r.bottom() + 1;
+        return sum(x1, y1) - sum(x0, y1) - sum(x1, y0) + sum(x0, y0) == 0;
+    }
+
+private:
+    int &sum(int x, int y) { return mSums[size_t(y * (mWidth + 1) + x)]; }
+    int sum(int x, int y) const { return mSums[size_t(y * (mWidth + 1) + x)]; }
+    int mWidth;
+    int mHeight;
+    std::vector<int> mSums;
+};
+
+// The note broken into lines at its blanks, each within the room (a word
+// wider than the room stands alone).
+std::vector<jovString> noteLines(jovGraphicsTool *tool, const jovString &note, float room)
+{
     std::vector<jovString> lines;
     jovString line;
-    for (const QString &word : mPlotNote.toQString().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+    for (const QString &word : note.toQString().split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const jovString tried = line.IsEmpty() ? jovString(word) : line + " " + jovString(word);
         if (!line.IsEmpty() && tool->getTextSize(tried, "small").x > room) {
             lines.push_back(line);
@@ -622,9 +665,131 @@ void jovGraph::drawPlotNote()
         }
     }
     lines.push_back(line);
+    return lines;
+}
+
+QSize noteSize(jovGraphicsTool *tool, const std::vector<jovString> &lines)
+{
+    float width = 0.0f;
+    float height = 0.0f;
+    for (const jovString &line : lines) {
+        const jovPosition size = tool->getTextSize(line, "small");
+        width = std::max(width, size.x);
+        height += size.y;
+    }
+    return QSize(int(std::ceil(width)), int(std::ceil(height)));
+}
+
+} // namespace
+
+jovGraph::NotePlace jovGraph::placePlotNote()
+{
+    NotePlace place;
+    jovGraphicsTool *tool = getDrawTool();
+    if (mPlotNote.IsEmpty() || !tool)
+        return place;
+    const jovRect plotRect = getPlotRect();
+    const jovRect clientRect = getClientRect();
+    const QRect plot(int(std::ceil(plotRect.minPoint.x)), int(std::ceil(plotRect.minPoint.y)),
+                     int(plotRect.width()), int(plotRect.height()));
+    // Inside the plot, off its edges (the axes).
+    const QRect inner = plot.adjusted(4, 2, -4, -2);
+    const float room = std::max(float(inner.width()), 20.0f);
+
+    // The ways of breaking the note: in the plot's width, then narrower,
+    // each with more lines than the one before.
+    std::vector<std::vector<jovString>> layouts;
+    for (int parts = 1; parts <= 4; ++parts) {
+        std::vector<jovString> lines = noteLines(tool, mPlotNote, room / float(parts));
+        if (layouts.empty() || lines.size() > layouts.back().size())
+            layouts.push_back(std::move(lines));
+    }
+
+    // What the renderers draw of the data, in the client's pixels.
+    const QSize client(int(std::ceil(clientRect.maxPoint.x)), int(std::ceil(clientRect.maxPoint.y)));
+    QImage traced(client.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    traced.fill(Qt::transparent);
+    {
+        QPainter painter(&traced);
+        painter.setPen(QPen(Qt::white, 1.0));
+        painter.setBrush(Qt::white);
+        for (jovGraphRenderer *renderer : mRenderers) {
+            if (renderer->isEnabled()) {
+                painter.save();
+                renderer->traceData(painter);
+                painter.restore();
+            }
+        }
+    }
+    const TracedPixels data(traced);
+
+    auto fits = [&](const QSize &size, const QPoint &at) {
+        const QRect note(at, size);
+        return inner.contains(note) && data.clear(note.adjusted(-kNoteClearance, -kNoteClearance, kNoteClearance,
+                                                                kNoteClearance));
+    };
+    auto take = [&](const std::vector<jovString> &lines, const QSize &size, const QPoint &at) {
+        place.lines = lines;
+        place.rect = jovRect(jovPosition(float(at.x()), float(at.y())),
+                             jovPosition(float(at.x() + size.width()), float(at.y() + size.height())));
+    };
+    // A corner first, the top left before the others.
+    for (const std::vector<jovString> &lines : layouts) {
+        const QSize size = noteSize(tool, lines);
+        const int right = inner.right() + 1 - size.width();
+        const int bottom = inner.bottom() + 1 - size.height();
+        for (const QPoint &at : {inner.topLeft(), QPoint(right, inner.top()), QPoint(right, bottom),
+                                 QPoint(inner.left(), bottom)}) {
+            if (fits(size, at)) {
+                take(lines, size, at);
+                return place;
+            }
+        }
+    }
+    // Else the first clear place from the top.
+    for (const std::vector<jovString> &lines : layouts) {
+        const QSize size = noteSize(tool, lines);
+        for (int y = inner.top(); y + size.height() <= inner.bottom() + 1; y += kNoteStep) {
+            for (int x = inner.left(); x + size.width() <= inner.right() + 1; x += kNoteStep) {
+                if (fits(size, QPoint(x, y))) {
+                    take(lines, size, QPoint(x, y));
+                    return place;
+                }
+            }
+        }
+    }
+    // The data leave no clear place: just above the plot, in the client's
+    // width, over what the border holds (from the client's top when the
+    // border is lower than the note).
+    const std::vector<jovString> lines =
+        noteLines(tool, mPlotNote, std::max(clientRect.width() - 8.0f, 20.0f));
+    const QSize size = noteSize(tool, lines);
+    const int top = std::max(int(clientRect.minPoint.y), plot.top() - 1 - size.height());
+    take(lines, size, QPoint(int(clientRect.minPoint.x) + 4, top));
+    place.clearOfData = false;
+    return place;
+}
+
+jovRect jovGraph::getPlotNoteRect()
+{
+    return placePlotNote().rect;
+}
+
+void jovGraph::drawPlotNote()
+{
+    jovGraphicsTool *tool = getDrawTool();
+    const NotePlace place = placePlotNote();
+    if (place.lines.empty())
+        return;
+    if (!place.clearOfData) {
+        const jovColor previous = tool->setForeground(jovColor(1.0f, 1.0f, 0.94f, 0.92f));
+        const jovRect &r = place.rect;
+        tool->fillRect(jovRect(r.minPoint.x - 3.0f, r.maxPoint.x + 3.0f, r.minPoint.y - 1.0f, r.maxPoint.y + 1.0f));
+        tool->setForeground(previous);
+    }
     const jovColor grey(0.35f, 0.35f, 0.35f, 1.0f);
-    jovPosition at(plot.minPoint.x + 4.0f, plot.minPoint.y + 2.0f);
-    for (const jovString &text : lines) {
+    jovPosition at = place.rect.minPoint;
+    for (const jovString &text : place.lines) {
         tool->drawText(text, at, "small", jovAlignLeft, jovAlignTop, false, &grey);
         at.y += tool->getTextSize(text, "small").y;
     }

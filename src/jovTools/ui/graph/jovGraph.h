@@ -197,11 +197,16 @@ public:
     // The view's drawing, then the second drawing of each renderer that asks,
     // then the plot note.
     void draw() override;
-    // A short note drawn small and grey in the plot's top left corner, broken
-    // into lines at its blanks to keep within the plot (empty: none); a
-    // repaint is scheduled.
+    // A short note drawn small and grey inside the plot where it meets no
+    // data the renderers draw (traceData), a few pixels clear of them: the
+    // plot's top left corner when that is clear, else another corner, else
+    // the first clear place from the top; broken into lines at its blanks,
+    // as few as a clear place allows. Where the data leave no clear place,
+    // above the plot on a pale ground. Empty: none. A repaint is scheduled.
     void setPlotNote(const jovString &note);
     jovString getPlotNote() const { return mPlotNote; }
+    // Where the note is drawn as the data lie now (empty without a note).
+    jovRect getPlotNoteRect();
 
     // ---- the click point and the mouse ----
 
@@ -261,7 +266,14 @@ public:
 private:
     // The renderer of a known type; null for the types left to subclasses.
     jovGraphRenderer *makeRendererForType(const jovString &type, jovXMLElement *element);
-    // The plot note, in as many lines as the plot's width needs.
+    // The plot note: its lines and where they go.
+    struct NotePlace
+    {
+        std::vector<jovString> lines;
+        jovRect rect;
+        bool clearOfData = true;
+    };
+    NotePlace placePlotNote();
     void drawPlotNote();
     std::unique_ptr<jovXMLElement> mXmlCopy;
     jovBorders mBorders;

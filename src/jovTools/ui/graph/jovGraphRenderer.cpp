@@ -50,6 +50,8 @@ void jovGraphRenderer::configureWithXML(jovXMLElement *element)
 
 void jovGraphRenderer::secondDraw() {}
 
+void jovGraphRenderer::traceData(QPainter &) {}
+
 bool jovGraphRenderer::getDataRange(GraphAxis, float *, float *)
 {
     return false;

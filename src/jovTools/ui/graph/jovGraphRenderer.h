@@ -17,6 +17,8 @@
 
 #include <optional>
 
+class QPainter;
+
 namespace jovTools {
 
 class jovInfoPanel;
@@ -38,6 +40,10 @@ public:
     virtual void configureWithXML(jovXMLElement *element);
     // Drawn after every renderer of the graph, while the flag asks for it.
     virtual void secondDraw();
+    // Traces the data the renderer draws (points, lines, fills, bars,
+    // arrows) in client pixels, with the painter's pen and brush at its own
+    // line widths, for what is to keep clear of the data. Nothing here.
+    virtual void traceData(QPainter &painter);
     virtual void recalculatePlotValues() = 0;
     virtual void onStep(int step) = 0;
     virtual void onReset() = 0;

@@ -438,6 +438,39 @@ void jovScatterGraphRenderer::drawJoined(jovGraphicsTool *tool)
     tool->setForeground(getColor());
 }
 
+void jovScatterGraphRenderer::traceData(QPainter &painter)
+{
+    const size_t count = mPlottedPoints.size();
+    QPen pen = painter.pen();
+    pen.setWidthF(std::max(1.0, qreal(getThickness())));
+    painter.setPen(pen);
+    const jovRect plot = getGraph()->getPlotRect();
+    for (size_t j = 0; mConnectPoints && j + 1 < count; ++j) {
+        const jovPosition &p = mPlottedPoints[j];
+        const jovPosition &q = mPlottedPoints[j + 1];
+        // A fill runs from the line to the plot's bottom or top.
+        for (const bool below : {true, false}) {
+            if (below ? !mLessThanColor : !mGreaterThanColor)
+                continue;
+            const float edge = below ? plot.maxPoint.y : plot.minPoint.y;
+            painter.drawPolygon(QPolygonF(QVector<QPointF>{QPointF(p.x, p.y), QPointF(q.x, q.y), QPointF(q.x, edge),
+                                                           QPointF(p.x, edge)}));
+        }
+        if (scatterEntriesJoined(mPointVisibility[j], mPointVisibility[j + 1]))
+            painter.drawLine(QPointF(p.x, p.y), QPointF(q.x, q.y));
+    }
+    jovPosition dot(2.0f * float(mPointRadius), 2.0f * float(mPointRadius));
+    if (!mPointImage.IsEmpty() && getRenderDrawTool())
+        dot = getRenderDrawTool()->getImageSize(mPointImage);
+    for (size_t j = 0; j < count; ++j) {
+        if (mPointVisibility[j] == POINT_VISIBLE)
+            painter.drawEllipse(QPointF(mPlottedPoints[j].x, mPlottedPoints[j].y), qreal(dot.x) / 2.0 + 1.0,
+                                qreal(dot.y) / 2.0 + 1.0);
+    }
+    if (mFitRenderer && mFitRenderer->isEnabled())
+        mFitRenderer->traceData(painter);
+}
+
 void jovScatterGraphRenderer::secondDraw()
 {
     renderClickPoint(getRenderDrawTool());

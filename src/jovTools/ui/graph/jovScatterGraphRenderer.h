@@ -55,6 +55,8 @@ public:
     void draw() override;
     // The click read-out.
     void secondDraw() override;
+    // The joined lines, the dots, the fills and the fit line.
+    void traceData(QPainter &painter) override;
     // Switching off ends the tone; the fit line follows whether it is shown.
     void setEnabled(bool enabled) override;
     // Series 0 (x) or 1 (y) of the active data set; false without a data set.

@@ -12,6 +12,8 @@
 #include "jovTools/values/jovValueManager.h"
 #include "jovTools/xml/jovXMLElement.h"
 
+#include <QPainter>
+
 #include <algorithm>
 #include <cmath>
 
@@ -215,6 +217,15 @@ std::vector<jovVectorFieldRenderer::Arrow> jovVectorFieldRenderer::arrows()
         }
     }
     return result;
+}
+
+void jovVectorFieldRenderer::traceData(QPainter &painter)
+{
+    QPen pen = painter.pen();
+    pen.setWidthF(std::max(1.0, qreal(getThickness())));
+    painter.setPen(pen);
+    for (const Arrow &arrow : arrows())
+        painter.drawLine(QPointF(arrow.base.x, arrow.base.y), QPointF(arrow.tip.x, arrow.tip.y));
 }
 
 void jovVectorFieldRenderer::draw()

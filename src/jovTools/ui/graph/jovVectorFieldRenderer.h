@@ -37,6 +37,8 @@ public:
     // Rebuilds the grid (only with both functions and a positive step).
     void recalculatePlotValues() override;
     void draw() override;
+    // The arrows.
+    void traceData(QPainter &painter) override;
     void onStep(int) override {}
     void updateDataSets(int) override {}
     void initDataSets() override {}
