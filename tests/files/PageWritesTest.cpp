@@ -1,5 +1,6 @@
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovPageFiles.h"
+#include "jovTools/files/jovPageTextFileList.h"
 #include "jovTools/files/jovSaveFile.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/files/jovZipUtils.h"
@@ -672,6 +673,174 @@ TEST_F(PageWrites, AListCutInItsLastEntryIsKeptToldOnceAndMended)
             list.restart();
         EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(lab + "/moved/cut.txt"), none));
         EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(lab + "/moved/own.txt"), none));
+    }
+}
+
+// An entry cut right after its sign, or after the first steps of its path (as
+// a power loss leaves it), leaves a beginning that holds many of the lab's
+// files: none of them stays the page's once the lab writes it whole, also
+// after a restart and after the list is written anew, while the page's listed
+// files, and the files below the beginning the lab did not write, stay the
+// page's. A file a page writes again, or a beginning the list gains later,
+// makes it the page's again.
+TEST_F(PageWrites, ACutEntryNeverKeepsAFileTheLabWritesWholeAsAPages)
+{
+    const QString place = root + "/settings/folivant.settings.pagefiles";
+    const pagefiles::WriteRoom none;
+    const QString lab = root + "/lab";
+    const QString listed = lab + "/listed.txt";
+    const QString own = lab + "/own.txt";
+    const QString unwritten = lab + "/deep/unwritten.txt";
+    for (const QString &file : {listed, own, unwritten})
+        write(file, "x");
+    const QByteArray cuts[] = {"+", "+/", ("+" + root + "/").toUtf8(), ("+" + lab.chopped(1)).toUtf8(), "*", "-",
+                               ("*" + root).toUtf8()};
+    for (const QByteArray &cut : cuts) {
+        SCOPED_TRACE(cut.toStdString());
+        QDir(root + "/settings").removeRecursively();
+        write(place, ("+" + listed + "\n").toUtf8() + cut);
+        const ListAt list(place);
+        testing::internal::CaptureStderr();
+        const bool covers = cut != "-";
+        EXPECT_EQ(pagefiles::pageCouldHaveWritten(jovString(own), none), covers);
+        // The lab writes its file whole.
+        pagefiles::forgetPageTextFile(jovString(own));
+        for (const bool restart : {false, true}) {
+            if (restart)
+                list.restart();
+            EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(own), none)) << restart;
+            EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(listed), none)) << restart;
+            EXPECT_EQ(pagefiles::pageCouldHaveWritten(jovString(unwritten), none), covers) << restart;
+        }
+        // A page writes it again, then the lab.
+        pagefiles::notePageTextFile(jovString(own));
+        list.restart();
+        EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(own), none));
+        pagefiles::forgetPageTextFile(jovString(own));
+        list.restart();
+        EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(own), none));
+        EXPECT_EQ(pagefiles::pageTextFileListProblem(), jovString());
+        testing::internal::GetCapturedStderr();
+    }
+
+    // Written anew (taken-off entries piling up), the list keeps what the
+    // lab wrote whole as the lab's; a later beginning holds it again.
+    const ListAt list(place);
+    for (int i = 0; i < 1500; ++i) {
+        if (i % 2)
+            pagefiles::forgetPageTextFile(jovString(lab + "/churn.txt"));
+        else
+            pagefiles::notePageTextFile(jovString(lab + "/churn.txt"));
+    }
+    const QByteArray anew = read(place);
+    EXPECT_LT(anew.count('\n'), 1100);
+    EXPECT_TRUE(anew.contains(("\n-" + own + "\n").toUtf8())) << anew.left(200).toStdString();
+    list.restart();
+    EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(own), none));
+    EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(listed), none));
+    EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(unwritten), none));
+    ASSERT_TRUE(testsupport::writeAll(place, read(place) + ("*" + lab + "/\n").toUtf8()));
+    EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(own), none));
+    list.restart();
+    EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(own), none));
+}
+
+namespace {
+
+// Another program that holds the lock of the file at the place until it is
+// let go (or a few seconds pass), having added the bytes under it.
+class HeldElsewhere
+{
+public:
+    HeldElsewhere(const QString &place, const QByteArray &added)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        mChild = ::fork();
+        if (mChild == 0) {
+            const int file = ::open(QFile::encodeName(place).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            bool held = file >= 0 && ::flock(file, LOCK_EX) == 0;
+            held = held && ::write(file, added.constData(), size_t(added.size())) == ssize_t(added.size());
+            if (::write(ready[1], held ? "y" : "n", 1) != 1)
+                ::_exit(1);
+            ::sleep(5);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char answer = 0;
+        mHeld = mChild > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close(ready[0]);
+    }
+    ~HeldElsewhere() { letGo(); }
+    HeldElsewhere(const HeldElsewhere &) = delete;
+    HeldElsewhere &operator=(const HeldElsewhere &) = delete;
+
+    bool held() const { return mHeld; }
+    void letGo()
+    {
+        if (mChild <= 0)
+            return;
+        ::kill(mChild, SIGKILL);
+        int status = 0;
+        ::waitpid(mChild, &status, 0);
+        mChild = -1;
+    }
+
+private:
+    pid_t mChild = -1;
+    bool mHeld = false;
+};
+
+// The wait for a lock another program holds made short for one test.
+struct ShortLockWait
+{
+    ShortLockWait() { pagefiles::setLockWait(100); }
+    ~ShortLockWait() { pagefiles::setLockWait(before); }
+    const int before = pagefiles::lockWait();
+};
+
+} // namespace
+
+// While another program holds the lock of the list, a page's write returns:
+// its file counts as the page's and is added to the list once it is let go;
+// a file the lab writes whole meanwhile stays as the list had it, and while
+// what the other program added cannot be read every file counts as a page's.
+// That is told once.
+TEST_F(PageWrites, AListAnotherProgramHoldsIsWaitedForABoundedTime)
+{
+    const QString place = root + "/settings/folivant.settings.pagefiles";
+    const pagefiles::WriteRoom none;
+    const QString lab = root + "/lab";
+    const QString listed = lab + "/listed.txt";
+    const QString own = lab + "/own.txt";
+    write(place, ("+" + listed + "\n").toUtf8());
+    const ListAt list(place);
+    const ShortLockWait shortWait;
+    ASSERT_TRUE(pagefiles::pageCouldHaveWritten(jovString(listed), none));
+    ASSERT_FALSE(pagefiles::pageCouldHaveWritten(jovString(own), none));
+
+    HeldElsewhere other(place, ("+" + lab + "/others.txt\n").toUtf8());
+    ASSERT_TRUE(other.held());
+    testing::internal::CaptureStderr();
+    pagefiles::notePageTextFile(jovString(lab + "/page1.txt"));
+    EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(lab + "/page1.txt"), none));
+    EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(own), none));
+    pagefiles::forgetPageTextFile(jovString(listed));
+    EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(listed), none));
+    pagefiles::notePageTextFile(jovString(lab + "/page2.txt"));
+    const QString told = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(told.count("is held by another program"), 1) << told.toStdString();
+    EXPECT_TRUE(told.contains(place)) << told.toStdString();
+
+    other.letGo();
+    pagefiles::notePageTextFile(jovString(lab + "/page3.txt"));
+    for (const bool restart : {false, true}) {
+        if (restart)
+            list.restart();
+        for (const char *file : {"/listed.txt", "/others.txt", "/page1.txt", "/page2.txt", "/page3.txt"})
+            EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(lab + file), none)) << file << restart;
+        EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(own), none)) << restart;
     }
 }
 
