@@ -746,6 +746,18 @@ TEST_F(PageWrites, ACutEntryNeverKeepsAFileTheLabWritesWholeAsAPages)
     EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(own), none));
     list.restart();
     EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(own), none));
+
+    // A folder read whole by a maker that does not tell what it read: a file
+    // of a cut entry below it is the page's until the lab writes it whole.
+    const QString folder = root + "/other";
+    write(folder + "/sub/cut.txt", "x");
+    write(place, ("+" + listed + "\n+" + folder + "/sub/c").toUtf8());
+    list.restart();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(pagefiles::pageCouldHaveWrittenBelow(jovString(folder), none));
+    pagefiles::forgetPageTextFile(jovString(folder + "/sub/cut.txt"));
+    EXPECT_FALSE(pagefiles::pageCouldHaveWrittenBelow(jovString(folder), none));
+    testing::internal::GetCapturedStderr();
 }
 
 namespace {
