@@ -938,13 +938,18 @@ TEST(PageTextFieldsTest, APagesClipboardTextStaysThePagesInALaterStart)
          }},
     };
     for (const auto &put : pagesPuts) {
-        SCOPED_TRACE(put.how);
-        expectThePages(lab, [&](const std::string &value) {
-            put.put(value);
-            restart();
-            lab.fromAnotherProgram(value);
-            pasteKeys(lab.field);
-        });
+        for (const bool middle : {false, true}) {
+            SCOPED_TRACE(std::string(put.how) + (middle ? ", a middle click" : ", a paste"));
+            expectThePages(lab, [&](const std::string &value) {
+                put.put(value);
+                restart();
+                lab.fromAnotherProgram(value);
+                if (middle)
+                    lab.middleClick(lab.field);
+                else
+                    pasteKeys(lab.field);
+            });
+        }
     }
     QFile file(memory);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << memory.toStdString();
