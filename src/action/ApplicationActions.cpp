@@ -11,6 +11,7 @@
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovPageFiles.h"
+#include "jovTools/files/jovPageTextMemory.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/files/jovZipUtils.h"
 #include "jovTools/packets/jovDataFormatter.h"
@@ -1137,6 +1138,9 @@ void registerApplicationActions()
     // file (one of the program's secret files, as its name says).
     jovTools::pagefiles::setPageTextFileList(
         [] { return jovTools::ApplicationSettings::getApplicationSettingsFilePath() + ".pagefiles"; });
+    // The memory of the texts pages put on the clipboard, beside it.
+    jovTools::pagefiles::setPageTextMemory(
+        [] { return jovTools::ApplicationSettings::getApplicationSettingsFilePath() + ".pagetexts"; });
     Commands::add({
         {"setdataholdervalue", actSetDataHolderValue},
         {"setdataholder", actSetDataHolderValue},

@@ -1,5 +1,7 @@
 #include "jovTools/files/jovFileUtils.h"
 #include "jovTools/files/jovPageFiles.h"
+#include "jovTools/files/jovPageTextFileList.h"
+#include "jovTools/files/jovPageTextMemory.h"
 #include "jovTools/files/jovSaveFile.h"
 #include "jovTools/files/jovTextFile.h"
 #include "jovTools/files/jovZipUtils.h"
@@ -10,10 +12,12 @@
 #include "SaveNeighbours.h"
 #include "TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageAuthenticationCode>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -673,6 +677,352 @@ TEST_F(PageWrites, AListCutInItsLastEntryIsKeptToldOnceAndMended)
         EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(lab + "/moved/cut.txt"), none));
         EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(lab + "/moved/own.txt"), none));
     }
+}
+
+// An entry cut right after its sign, or after the first steps of its path (as
+// a power loss leaves it), leaves a beginning that holds many of the lab's
+// files: none of them stays the page's once the lab writes it whole, also
+// after a restart and after the list is written anew, while the page's listed
+// files, and the files below the beginning the lab did not write, stay the
+// page's. A file a page writes again, or a beginning the list gains later,
+// makes it the page's again.
+TEST_F(PageWrites, ACutEntryNeverKeepsAFileTheLabWritesWholeAsAPages)
+{
+    const QString place = root + "/settings/folivant.settings.pagefiles";
+    const pagefiles::WriteRoom none;
+    const QString lab = root + "/lab";
+    const QString listed = lab + "/listed.txt";
+    const QString own = lab + "/own.txt";
+    const QString unwritten = lab + "/deep/unwritten.txt";
+    for (const QString &file : {listed, own, unwritten})
+        write(file, "x");
+    const QByteArray cuts[] = {"+", "+/", ("+" + root + "/").toUtf8(), ("+" + lab.chopped(1)).toUtf8(), "*", "-",
+                               ("*" + root).toUtf8()};
+    for (const QByteArray &cut : cuts) {
+        SCOPED_TRACE(cut.toStdString());
+        QDir(root + "/settings").removeRecursively();
+        write(place, ("+" + listed + "\n").toUtf8() + cut);
+        const ListAt list(place);
+        testing::internal::CaptureStderr();
+        const bool covers = cut != "-";
+        EXPECT_EQ(pagefiles::pageCouldHaveWritten(jovString(own), none), covers);
+        // The lab writes its file whole.
+        pagefiles::forgetPageTextFile(jovString(own));
+        for (const bool restart : {false, true}) {
+            if (restart)
+                list.restart();
+            EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(own), none)) << restart;
+            EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(listed), none)) << restart;
+            EXPECT_EQ(pagefiles::pageCouldHaveWritten(jovString(unwritten), none), covers) << restart;
+        }
+        // A page writes it again, then the lab.
+        pagefiles::notePageTextFile(jovString(own));
+        list.restart();
+        EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(own), none));
+        pagefiles::forgetPageTextFile(jovString(own));
+        list.restart();
+        EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(own), none));
+        EXPECT_EQ(pagefiles::pageTextFileListProblem(), jovString());
+        testing::internal::GetCapturedStderr();
+    }
+
+    // Written anew (taken-off entries piling up), the list keeps what the
+    // lab wrote whole as the lab's; a later beginning holds it again.
+    const ListAt list(place);
+    for (int i = 0; i < 1500; ++i) {
+        if (i % 2)
+            pagefiles::forgetPageTextFile(jovString(lab + "/churn.txt"));
+        else
+            pagefiles::notePageTextFile(jovString(lab + "/churn.txt"));
+    }
+    const QByteArray anew = read(place);
+    EXPECT_LT(anew.count('\n'), 1100);
+    EXPECT_TRUE(anew.contains(("\n-" + own + "\n").toUtf8())) << anew.left(200).toStdString();
+    list.restart();
+    EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(own), none));
+    EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(listed), none));
+    EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(unwritten), none));
+    ASSERT_TRUE(testsupport::writeAll(place, read(place) + ("*" + lab + "/\n").toUtf8()));
+    EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(own), none));
+    list.restart();
+    EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(own), none));
+
+    // A folder read whole by a maker that does not tell what it read: a file
+    // of a cut entry below it is the page's until the lab writes it whole.
+    const QString folder = root + "/other";
+    write(folder + "/sub/cut.txt", "x");
+    write(place, ("+" + listed + "\n+" + folder + "/sub/c").toUtf8());
+    list.restart();
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(pagefiles::pageCouldHaveWrittenBelow(jovString(folder), none));
+    pagefiles::forgetPageTextFile(jovString(folder + "/sub/cut.txt"));
+    EXPECT_FALSE(pagefiles::pageCouldHaveWrittenBelow(jovString(folder), none));
+    testing::internal::GetCapturedStderr();
+}
+
+namespace {
+
+// Another program that holds the lock of the file at the place until it is
+// let go (or a few seconds pass), having added the bytes under it.
+class HeldElsewhere
+{
+public:
+    HeldElsewhere(const QString &place, const QByteArray &added)
+    {
+        int ready[2];
+        if (::pipe(ready) != 0)
+            return;
+        mChild = ::fork();
+        if (mChild == 0) {
+            const int file = ::open(QFile::encodeName(place).constData(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            bool held = file >= 0 && ::flock(file, LOCK_EX) == 0;
+            held = held && ::write(file, added.constData(), size_t(added.size())) == ssize_t(added.size());
+            if (::write(ready[1], held ? "y" : "n", 1) != 1)
+                ::_exit(1);
+            ::sleep(5);
+            ::_exit(0);
+        }
+        ::close(ready[1]);
+        char answer = 0;
+        mHeld = mChild > 0 && ::read(ready[0], &answer, 1) == 1 && answer == 'y';
+        ::close(ready[0]);
+    }
+    ~HeldElsewhere() { letGo(); }
+    HeldElsewhere(const HeldElsewhere &) = delete;
+    HeldElsewhere &operator=(const HeldElsewhere &) = delete;
+
+    bool held() const { return mHeld; }
+    void letGo()
+    {
+        if (mChild <= 0)
+            return;
+        ::kill(mChild, SIGKILL);
+        int status = 0;
+        ::waitpid(mChild, &status, 0);
+        mChild = -1;
+    }
+
+private:
+    pid_t mChild = -1;
+    bool mHeld = false;
+};
+
+// The wait for a lock another program holds made short for one test.
+struct ShortLockWait
+{
+    ShortLockWait() { pagefiles::setLockWait(100); }
+    ~ShortLockWait() { pagefiles::setLockWait(before); }
+    const int before = pagefiles::lockWait();
+};
+
+} // namespace
+
+// While another program holds the lock of the list, a page's write returns:
+// its file counts as the page's and is added to the list once it is let go;
+// a file the lab writes whole meanwhile stays as the list had it, and while
+// what the other program added cannot be read every file counts as a page's.
+// That is told once.
+TEST_F(PageWrites, AListAnotherProgramHoldsIsWaitedForABoundedTime)
+{
+    const QString place = root + "/settings/folivant.settings.pagefiles";
+    const pagefiles::WriteRoom none;
+    const QString lab = root + "/lab";
+    const QString listed = lab + "/listed.txt";
+    const QString own = lab + "/own.txt";
+    write(place, ("+" + listed + "\n").toUtf8());
+    const ListAt list(place);
+    const ShortLockWait shortWait;
+    ASSERT_TRUE(pagefiles::pageCouldHaveWritten(jovString(listed), none));
+    ASSERT_FALSE(pagefiles::pageCouldHaveWritten(jovString(own), none));
+
+    HeldElsewhere other(place, ("+" + lab + "/others.txt\n").toUtf8());
+    ASSERT_TRUE(other.held());
+    testing::internal::CaptureStderr();
+    pagefiles::notePageTextFile(jovString(lab + "/page1.txt"));
+    EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(lab + "/page1.txt"), none));
+    EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(own), none));
+    pagefiles::forgetPageTextFile(jovString(listed));
+    EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(listed), none));
+    pagefiles::notePageTextFile(jovString(lab + "/page2.txt"));
+    const QString told = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(told.count("is held by another program"), 1) << told.toStdString();
+    EXPECT_TRUE(told.contains(place)) << told.toStdString();
+
+    other.letGo();
+    pagefiles::notePageTextFile(jovString(lab + "/page3.txt"));
+    for (const bool restart : {false, true}) {
+        if (restart)
+            list.restart();
+        for (const char *file : {"/listed.txt", "/others.txt", "/page1.txt", "/page2.txt", "/page3.txt"})
+            EXPECT_TRUE(pagefiles::pageCouldHaveWritten(jovString(lab + file), none)) << file << restart;
+        EXPECT_FALSE(pagefiles::pageCouldHaveWritten(jovString(own), none)) << restart;
+    }
+}
+
+namespace {
+
+// The memory of a page's clipboard texts at a place of its own for one test,
+// read anew at its start and let go at its end.
+class MemoryAt
+{
+public:
+    explicit MemoryAt(const QString &place)
+    {
+        pagefiles::setPageTextMemory([place] { return jovString(place); });
+        pagefiles::rereadPageTextMemory();
+    }
+    ~MemoryAt()
+    {
+        pagefiles::setPageTextMemory(nullptr);
+        pagefiles::rereadPageTextMemory();
+    }
+    // A new start: what is known of the texts comes from the file alone.
+    void restart() const { pagefiles::rereadPageTextMemory(); }
+};
+
+// The line the memory keeps for the text under the key.
+QByteArray memoryLine(const QByteArray &key, const QString &text)
+{
+    return QMessageAuthenticationCode::hash(text.toUtf8(), key, QCryptographicHash::Sha256).left(8).toHex() + "\n";
+}
+
+} // namespace
+
+// A page's text is known as the page's in a later start and to another
+// program on the same settings folder, from a file that holds no text as it
+// is; another text is not. A file cut short (in its key, in a line) is read
+// as far as it is whole and mended when the next text is added; a file too
+// long is written anew with its last texts.
+TEST_F(PageWrites, APagesClipboardTextsAreKnownInALaterStart)
+{
+    const QString place = root + "/settings/folivant.settings.pagetexts";
+    const MemoryAt memory(place);
+    pagefiles::rememberPageText("a page's $$_DownloadDir_$$ text");
+    EXPECT_TRUE(pagefiles::rememberedPageText("a page's $$_DownloadDir_$$ text"));
+    memory.restart();
+    EXPECT_TRUE(pagefiles::rememberedPageText("a page's $$_DownloadDir_$$ text"));
+    EXPECT_FALSE(pagefiles::rememberedPageText("the student's text"));
+    EXPECT_FALSE(read(place).contains("DownloadDir"));
+    EXPECT_EQ(QFileInfo(place).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0);
+
+    // Another program on the same folder remembers a text meanwhile.
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        pagefiles::rereadPageTextMemory();
+        const bool known = pagefiles::rememberedPageText("a page's $$_DownloadDir_$$ text");
+        pagefiles::rememberPageText("the other program's page text");
+        ::_exit(known ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_TRUE(pagefiles::rememberedPageText("the other program's page text"));
+
+    const QByteArray whole = read(place);
+    const QByteArray key = QByteArray::fromHex(whole.mid(1, 32));
+    ASSERT_EQ(whole.size(), 34 + 2 * 17);
+    const struct {
+        const char *what;
+        QByteArray file;
+        bool first; // the first text is known
+    } cuts[] = {
+        {"in a line", whole.left(34 + 17 + 9), true},
+        {"after the key", whole.left(34), false},
+        {"in the key", whole.left(20), false},
+        {"in the first line", whole.left(34 + 3), false},
+    };
+    for (const auto &cut : cuts) {
+        SCOPED_TRACE(cut.what);
+        write(place, cut.file);
+        memory.restart();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(pagefiles::rememberedPageText("a page's $$_DownloadDir_$$ text"), cut.first);
+        EXPECT_FALSE(pagefiles::rememberedPageText("the student's text"));
+        pagefiles::rememberPageText("a later page text");
+        memory.restart();
+        EXPECT_EQ(pagefiles::rememberedPageText("a page's $$_DownloadDir_$$ text"), cut.first);
+        EXPECT_TRUE(pagefiles::rememberedPageText("a later page text"));
+        EXPECT_FALSE(pagefiles::rememberedPageText("the student's text"));
+        EXPECT_EQ(pagefiles::pageTextMemoryProblem(), jovString());
+        testing::internal::GetCapturedStderr();
+        const QByteArray mended = read(place);
+        EXPECT_EQ((mended.size() - 34) % 17, 0) << mended.toStdString();
+    }
+
+    // Twice the most texts and one: written anew with the last ones.
+    QByteArray full = "k" + key.toHex() + "\n" + memoryLine(key, "the oldest text");
+    full.reserve(34 + 200002 * 17);
+    for (int i = 1; i <= 200000; ++i)
+        full += QByteArray::number(i, 16).rightJustified(16, '0') + "\n";
+    write(place, full);
+    memory.restart();
+    EXPECT_TRUE(pagefiles::rememberedPageText("the oldest text"));
+    pagefiles::rememberPageText("the newest text");
+    memory.restart();
+    EXPECT_EQ(QFileInfo(place).size(), 34 + 100000 * 17);
+    EXPECT_TRUE(pagefiles::rememberedPageText("the newest text"));
+    EXPECT_FALSE(pagefiles::rememberedPageText("the oldest text"));
+}
+
+// A memory that cannot be read whole is told, naming it, and kept as it is;
+// every text another program offers then counts as a page's. Held by another
+// program, it is waited for a bounded time and told once, every text counts
+// as a page's meanwhile, and a page's text is kept once it is let go.
+TEST_F(PageWrites, AClipboardMemoryThatCannotBeReadCountsEveryTextAsAPages)
+{
+    const QString place = root + "/settings/folivant.settings.pagetexts";
+    const QByteArray key(16, 'x');
+    const QByteArray head = "k" + key.toHex() + "\n" + memoryLine(key, "a page's text");
+    const struct {
+        const char *what;
+        std::function<bool()> make;
+    } rows[] = {
+        {"a line of another form", [&] { return testsupport::writeAll(place, head + "what is this?\n"); }},
+        {"a key of another form", [&] { return testsupport::writeAll(place, "k12\n" + memoryLine(key, "x")); }},
+        {"a folder", [&] { return QDir().mkpath(place); }},
+        {"a link", [&] {
+             return testsupport::writeAll(root + "/memory", head) && QFile::link(root + "/memory", place);
+         }},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.what);
+        QDir(root + "/settings").removeRecursively();
+        QDir().mkpath(root + "/settings");
+        ASSERT_TRUE(row.make());
+        const std::map<QString, QByteArray> before = snapshot(root + "/settings");
+        const MemoryAt memory(place);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(pagefiles::rememberedPageText("the student's text"));
+        pagefiles::rememberPageText("another page text");
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_NE(told.find(place.toStdString()), std::string::npos) << told;
+        EXPECT_TRUE(pagefiles::pageTextMemoryProblem().Contains(jovString(place)));
+        EXPECT_EQ(snapshot(root + "/settings"), before);
+    }
+
+    QDir(root + "/settings").removeRecursively();
+    ASSERT_TRUE(testsupport::writeAll(place, head));
+    const MemoryAt memory(place);
+    const ShortLockWait shortWait;
+    ASSERT_FALSE(pagefiles::rememberedPageText("the student's text"));
+    HeldElsewhere other(place, memoryLine(key, "the other program's text"));
+    ASSERT_TRUE(other.held());
+    testing::internal::CaptureStderr();
+    pagefiles::rememberPageText("a page text while it is held");
+    EXPECT_TRUE(pagefiles::rememberedPageText("a page text while it is held"));
+    EXPECT_TRUE(pagefiles::rememberedPageText("the student's text"));
+    const QString told = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(told.count("is held by another program"), 1) << told.toStdString();
+    other.letGo();
+    EXPECT_FALSE(pagefiles::rememberedPageText("the student's text"));
+    EXPECT_TRUE(pagefiles::rememberedPageText("the other program's text"));
+    pagefiles::rememberPageText("a page text once it is let go");
+    memory.restart();
+    for (const char *text : {"a page's text", "the other program's text", "a page text while it is held",
+                             "a page text once it is let go"})
+        EXPECT_TRUE(pagefiles::rememberedPageText(text)) << text;
+    EXPECT_FALSE(pagefiles::rememberedPageText("the student's text"));
 }
 
 // A program that reads the list while another one is adding an entry waits

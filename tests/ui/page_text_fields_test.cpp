@@ -22,6 +22,7 @@
 #include "jovTools/base/jovGlobals.h"
 #include "jovTools/files/ApplicationSettings.h"
 #include "jovTools/files/jovPageFiles.h"
+#include "jovTools/files/jovPageTextMemory.h"
 #include "jovTools/ui/jovClipboard.h"
 #include "jovTools/ui/jovMessageBoxPrompt.h"
 #include "jovTools/ui/jovNoteView.h"
@@ -979,6 +980,88 @@ TEST(PageTextFieldsTest, APromptsAnswerAPageGaveIsThePages)
     }
     jovTools::jovMessageBoxPrompt::setDialogRunner(nullptr);
     jovTools::jovPrompt::setSink(nullptr);
+}
+
+// A page's text on the clipboard or the selection, kept by a clipboard
+// manager after the program ended and offered to the program started anew on
+// the same settings folder, is the page's there: pasted into a lab field or
+// a prompt's answer it moves no folder and stays one argument. The memory
+// holds no text as it is. Another program's own text reaches the lab as the
+// student's.
+TEST(PageTextFieldsTest, APagesClipboardTextStaysThePagesInALaterStart)
+{
+    FieldLab lab;
+    const QString memory = jovTools::ApplicationSettings::getApplicationSettingsFilePath().toQString() + ".pagetexts";
+    // The program ends and starts anew: what it knows of the clipboard comes
+    // from the settings folder alone.
+    const auto restart = [&lab] {
+        lab.reset();
+        jovTools::pagefiles::rereadPageTextMemory();
+    };
+    const struct {
+        const char *how;
+        std::function<void(const std::string &)> put;
+    } pagesPuts[] = {
+        {"a page's copy", [&lab](const std::string &value) { lab.fromThePageEngine(value); }},
+        {"a page's sent text",
+         [](const std::string &value) {
+             EXPECT_EQ(performAs(ActionOrigin::Page, "action=sendtoclipboard*data="
+                                                         + str(vornik::Action::encodeLiteralText(value.c_str()))),
+                       0);
+         }},
+    };
+    for (const auto &put : pagesPuts) {
+        for (const bool middle : {false, true}) {
+            SCOPED_TRACE(std::string(put.how) + (middle ? ", a middle click" : ", a paste"));
+            expectThePages(lab, [&](const std::string &value) {
+                put.put(value);
+                restart();
+                lab.fromAnotherProgram(value);
+                if (middle)
+                    lab.middleClick(lab.field);
+                else
+                    pasteKeys(lab.field);
+            });
+        }
+    }
+    QFile file(memory);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << memory.toStdString();
+    const QByteArray kept = file.readAll();
+    EXPECT_FALSE(kept.contains("ADDED") || kept.contains("moved")) << kept.toStdString();
+
+    // Into a prompt's answer: the page's text, and, as the control, another
+    // program's own.
+    for (const bool pages : {true, false}) {
+        std::vector<std::string> values{(pages ? "a " : "s ") + lab.out + "/ADDED"};
+        if (pages)
+            values.push_back(lab.planted());
+        for (const std::string &value : values) {
+            SCOPED_TRACE(value);
+            lab.reset();
+            if (pages)
+                lab.fromThePageEngine(value);
+            restart();
+            lab.fromAnotherProgram(value);
+            {
+                PromptAnswers prompts([](QLineEdit *line) { pasteKeys(line); });
+                EXPECT_EQ(performAs(ActionOrigin::View, "action=promptuser*mode=string*text=Name"), 0);
+            }
+            performAs(ActionOrigin::View, "action=setdh*dh=AaAnswer*value=$$_PROMPT_USER_RESPONSE_$$");
+            jovDataHolder::replaceDataTagsWithData("$$_AaAnswer_$$");
+            performAs(ActionOrigin::View, "action=runprocess*cmd=touch " + lab.out + "/ans-$$_PROMPT_USER_RESPONSE_$$");
+            EXPECT_EQ(str(jovDataHolder::getDataHolderValue("DownloadDir", "")), kHome);
+            EXPECT_EQ(lab.made("ADDED"), !pages);
+            lab.forget("ADDED");
+        }
+    }
+
+    // The control in a field: another program's own text, after a restart.
+    restart();
+    lab.fromAnotherProgram("b " + lab.out + "/OWN");
+    pasteKeys(lab.field);
+    EXPECT_FALSE(lab.field->writtenByPage());
+    lab.labReads();
+    EXPECT_TRUE(lab.made("OWN"));
 }
 
 namespace {

@@ -676,14 +676,21 @@ bool pageCouldHaveWrittenBelow(const jovString &folderIn, const WriteRoom &room,
     for (const jovString &file : leftOut)
         leftOutPlaces.push_back(writtenPlace(file));
     const QString prefix = place.endsWith(QLatin1Char('/')) ? place : place + QLatin1Char('/');
+    const auto leftOutHere = [&leftOutPlaces](const QString &file) {
+        return std::find(leftOutPlaces.begin(), leftOutPlaces.end(), file) != leftOutPlaces.end();
+    };
+    // Below the beginning of a page's files' paths, each file there is asked
+    // of the list as the walk meets it: one the lab wrote whole since is not
+    // the page's.
+    bool inBeginning = false;
     for (const PageTextFileList::Below &below : pageTextFiles().listedBelow(place)) {
+        inBeginning = inBeginning || below.beginning;
         if (below.beginning)
-            return true;
+            continue;
         // A listed file that is gone holds nothing a read could take in.
         const QString listed = prefix + below.steps;
         struct stat info;
-        if (std::find(leftOutPlaces.begin(), leftOutPlaces.end(), listed) == leftOutPlaces.end()
-            && ::lstat(QFile::encodeName(listed).constData(), &info) == 0)
+        if (!leftOutHere(listed) && ::lstat(QFile::encodeName(listed).constData(), &info) == 0)
             return true;
     }
     // A file pages choose, or a link to a file a page could have written; a
@@ -703,7 +710,8 @@ bool pageCouldHaveWrittenBelow(const jovString &folderIn, const WriteRoom &room,
         else if (S_ISLNK(entry.info.st_mode))
             found = pageCouldHaveWritten(jovString(path), room);
         else if (S_ISREG(entry.info.st_mode))
-            found = chosen && chosen(path);
+            found = (chosen && chosen(path))
+                    || (inBeginning && !leftOutHere(path) && pageTextFiles().holds(path));
         return found ? folderwalk::Step::Stop : folderwalk::Step::Go;
     };
     folderwalk::walkBelow(descriptor, visitor);

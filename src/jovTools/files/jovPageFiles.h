@@ -220,8 +220,9 @@ bool pageCouldHaveWritten(const jovString &path, const WriteRoom &room);
 // Whether a page could have chosen what a read anywhere in the folder (as it
 // resolves) takes in, for a maker that does not tell what it read there: the
 // folder is one a page could have written (pageCouldHaveWritten), the save
-// folder lies below it, a listed file still there lies below it (save the
-// files left out, which the maker itself writes anew), a file below it is one
+// folder lies below it, a listed file still there lies below it, or a file
+// there the list holds under the beginning a cut entry left (save the files
+// left out, which the maker itself writes anew), a file below it is one
 // pages choose (setPageChosenFiles), or a link below it leads to a file a
 // page could have written (a link is not walked into).
 // A folder holding more than 100,000 entries is taken as one it could.

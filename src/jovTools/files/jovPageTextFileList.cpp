@@ -9,11 +9,14 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -120,6 +123,9 @@ struct Known
 {
     std::set<QString> files;
     std::set<QString> beginnings; // of the paths of page's files
+    // Files below a beginning the program wrote whole again from its own
+    // text since: they are not the page's.
+    std::set<QString> cleared;
     qint64 lines = 0;
     // The path of the last line when it was of the earlier form: a line of
     // no sign after it continues that path.
@@ -130,10 +136,51 @@ struct Known
     {
         files.clear();
         beginnings.clear();
+        cleared.clear();
         lines = 0;
         earlier.clear();
         afterEarlier = false;
     }
+
+    bool covered(const QString &path) const
+    {
+        for (const QString &beginning : beginnings) {
+            if (path.startsWith(beginning))
+                return true;
+        }
+        return false;
+    }
+
+    // Whether the file at the place is a page's by the list.
+    bool holds(const QString &place) const
+    {
+        return files.count(place) != 0 || (covered(place) && cleared.count(place) == 0);
+    }
+
+    void add(const QString &path)
+    {
+        files.insert(path);
+        cleared.erase(path);
+    }
+
+    void takeOff(const QString &path)
+    {
+        files.erase(path);
+        if (covered(path))
+            cleared.insert(path);
+    }
+
+    // A beginning holds every file below it again, those written whole
+    // before it too.
+    void addBeginning(const QString &beginning)
+    {
+        beginnings.insert(beginning);
+        auto it = cleared.lower_bound(beginning);
+        while (it != cleared.end() && it->startsWith(beginning))
+            it = cleared.erase(it);
+    }
+
+    qint64 entries() const { return qint64(files.size() + beginnings.size() + cleared.size()); }
 };
 
 // Takes in one whole line (without its newline); false, with `why` set, when
@@ -150,21 +197,21 @@ bool takeLine(const QByteArray &line, Known &known, QString *why)
         }
         const QString path = QString::fromUtf8(bytes);
         if (sign == kAdd)
-            known.files.insert(path);
+            known.add(path);
         else if (sign == kTakeOff)
-            known.files.erase(path);
+            known.takeOff(path);
         else
-            known.beginnings.insert(path);
+            known.addBeginning(path);
         known.afterEarlier = false;
     } else if (sign == kEarlier) {
         known.earlier = QString::fromUtf8(line);
-        known.files.insert(known.earlier);
+        known.add(known.earlier);
         known.afterEarlier = true;
     } else if (known.afterEarlier) {
         // A path holding a newline went over several lines in the earlier
         // form; the part before counts too.
         known.earlier += QLatin1Char('\n') + QString::fromUtf8(line);
-        known.files.insert(known.earlier);
+        known.add(known.earlier);
     } else {
         *why = QStringLiteral("its entry %1 is of no known form").arg(known.lines);
         return false;
@@ -258,30 +305,129 @@ QString mendCut(const QByteArray &name, const struct stat &locked, qint64 start,
 const char *const kRefusedTitle = "Page files list refused";
 const char *const kMendedTitle = "Page files list mended";
 
+const char *const kHeldTitle = "Page files list held";
+
 struct Told
 {
     const char *title;
     QString text;
 };
 
-// Tells what was found (once the lock is let go): on standard error at once,
-// and in an alert shown from the event loop of the program's main thread,
-// never from inside the read or write that found it.
+// Tells what was found, once the lock is let go.
 void tell(const std::vector<Told> &told)
 {
-    for (const Told &one : told) {
-        std::fprintf(stderr, "%s\n", one.text.toLocal8Bit().constData());
-        std::fflush(stderr);
-        if (QCoreApplication *application = QCoreApplication::instance()) {
-            const jovString title(one.title);
-            const jovString text(one.text);
-            QMetaObject::invokeMethod(
-                application, [title, text] { jovPrompt::alert(title, text); }, Qt::QueuedConnection);
-        }
-    }
+    for (const Told &one : told)
+        tellFound(one.title, one.text);
+}
+
+std::atomic<int> &lockWaitMilliseconds()
+{
+    static std::atomic<int> wait{1000};
+    return wait;
 }
 
 } // namespace
+
+int lockWait()
+{
+    return lockWaitMilliseconds();
+}
+
+void setLockWait(int milliseconds)
+{
+    lockWaitMilliseconds() = std::max(0, milliseconds);
+}
+
+bool lockWithin(int descriptor, bool *busy)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point until = Clock::now() + std::chrono::milliseconds(*busy ? 0 : lockWait());
+    std::chrono::milliseconds pause(1);
+    for (;;) {
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0) {
+            *busy = false;
+            return true;
+        }
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK) {
+            // A system without locks: read unlocked.
+            *busy = false;
+            return true;
+        }
+        const Clock::time_point now = Clock::now();
+        if (now >= until) {
+            *busy = true;
+            return false;
+        }
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, until - now));
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+}
+
+OwnFile openOwnFile(const QString &at, bool forChange, bool *busy)
+{
+    OwnFile own;
+    const QByteArray name = QFile::encodeName(at);
+    // Read and written plainly (never as a page's), never through a link and
+    // never waiting on a pipe or device (a plain file reads and writes alike
+    // without waiting).
+    const int flags = (forChange ? O_RDWR | O_APPEND | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC
+                      | O_NOCTTY;
+    for (int attempt = 0;; ++attempt) {
+        int descriptor = ::open(name.constData(), flags, 0600);
+        // Its folder is made only when it is missing, not at every change.
+        if (descriptor < 0 && forChange && errno == ENOENT) {
+            QDir().mkpath(QFileInfo(at).absolutePath());
+            descriptor = ::open(name.constData(), flags, 0600);
+        }
+        if (descriptor < 0) {
+            const int error = errno;
+            own.result = error == ENOENT && !forChange ? OwnFile::Missing : OwnFile::Refused;
+            own.why = error == ELOOP   ? QStringLiteral("it is a link")
+                      : error == ENXIO ? QStringLiteral("it is not a plain file")
+                      : forChange      ? QStringLiteral("it cannot be written (%1)").arg(systemError(error))
+                                       : QStringLiteral("it cannot be read (%1)").arg(systemError(error));
+            return own;
+        }
+        if (::fstat(descriptor, &own.info) != 0)
+            own.why = QStringLiteral("it cannot be read (%1)").arg(systemError(errno));
+        else if (!S_ISREG(own.info.st_mode))
+            own.why = QStringLiteral("it is not a plain file");
+        if (!own.why.isEmpty()) {
+            ::close(descriptor);
+            own.result = OwnFile::Refused;
+            return own;
+        }
+        // Locked, the file is what another program left whole.
+        if (!lockWithin(descriptor, busy)) {
+            ::close(descriptor);
+            own.result = OwnFile::Held;
+            return own;
+        }
+        // Written anew meanwhile, the file at the place is another one.
+        struct stat named {};
+        if (attempt < 100 && (::lstat(name.constData(), &named) != 0 || !sameFile(named, own.info))) {
+            ::close(descriptor);
+            continue;
+        }
+        own.result = OwnFile::Locked;
+        own.descriptor = descriptor;
+        return own;
+    }
+}
+
+void tellFound(const char *title, const QString &text)
+{
+    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
+    std::fflush(stderr);
+    if (QCoreApplication *application = QCoreApplication::instance()) {
+        const jovString heading(title);
+        const jovString said(text);
+        QMetaObject::invokeMethod(
+            application, [heading, said] { jovPrompt::alert(heading, said); }, Qt::QueuedConnection);
+    }
+}
 
 struct PageTextFileList::State
 {
@@ -314,6 +460,11 @@ struct PageTextFileList::State
     // An entry could not be added (a full disk): told once, not for every
     // file after it.
     bool appendFailureTold = false;
+    // The last wait for the lock ran out (another program holds it); what
+    // was added since it was last read could not be read; told once.
+    bool busy = false;
+    bool unjudged = false;
+    bool busyTold = false;
     // The list could not be written anew: not tried again before it holds
     // more lines than these.
     qint64 compactAfter = 0;
@@ -353,8 +504,14 @@ struct PageTextFileList::State
         taken = 0;
         cutEnd = -1;
         appendFailureTold = false;
+        busy = false;
+        unjudged = false;
+        busyTold = false;
         compactAfter = 0;
     }
+
+    // Whether the file at the place counts as a page's.
+    bool holds(const QString &place) const { return refused || unjudged || known.holds(place); }
 
     void refuse(const QString &at, const QString &why, std::vector<Told> *told)
     {
@@ -385,8 +542,10 @@ void PageTextFileList::State::takeIn(int descriptor, const struct stat &locked, 
     if (!present || held < 0 || !sameFile(locked, file) || now.st_size < taken) {
         known.clear();
         taken = 0;
-        known.files.insert(unwrittenFiles.begin(), unwrittenFiles.end());
-        known.beginnings.insert(unwrittenBeginnings.begin(), unwrittenBeginnings.end());
+        for (const QString &beginning : unwrittenBeginnings)
+            known.addBeginning(beginning);
+        for (const QString &path : unwrittenFiles)
+            known.add(path);
     }
     present = true;
     cutEnd = -1;
@@ -450,7 +609,7 @@ void PageTextFileList::State::takeIn(int descriptor, const struct stat &locked, 
         // Kept as it is: what the cut line says is known all the same, and
         // nothing is added after it.
         if (cut.beginning)
-            known.beginnings.insert(cut.path);
+            known.addBeginning(cut.path);
         cutEnd = taken + tail.size();
         told->push_back({kMendedTitle, QStringLiteral("The list of files written from a page's text, %1, was cut short "
                                                       "in its last entry: its whole entries are kept,%2 but the list "
@@ -494,61 +653,38 @@ int PageTextFileList::State::sync(bool forChange, std::vector<Told> *told)
         // The same file (its change time tells a file made anew in the
         // place of an earlier one of the same number), of the size it had.
         if (present && sameFile(now, file) && now.st_ctim.tv_sec == file.st_ctim.tv_sec
-            && now.st_ctim.tv_nsec == file.st_ctim.tv_nsec && now.st_size == (cutEnd >= 0 ? cutEnd : taken))
+            && now.st_ctim.tv_nsec == file.st_ctim.tv_nsec && now.st_size == (cutEnd >= 0 ? cutEnd : taken)) {
+            unjudged = false;
             return -1;
+        }
     }
-    // The program's own file, read and written plainly (never as a page's),
-    // never through a link and never waiting on a pipe or device (a plain
-    // file reads and writes alike without waiting).
-    const int flags = (forChange ? O_RDWR | O_APPEND | O_CREAT : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC
-                      | O_NOCTTY;
-    for (int attempt = 0;; ++attempt) {
-        int descriptor = ::open(name.constData(), flags, 0600);
-        // Its folder is made only when it is missing, not for every entry.
-        if (descriptor < 0 && forChange && errno == ENOENT) {
-            QDir().mkpath(QFileInfo(at).absolutePath());
-            descriptor = ::open(name.constData(), flags, 0600);
-        }
-        if (descriptor < 0) {
-            const int error = errno;
-            if (error == ENOENT && !forChange)
-                return -1;
-            refuse(at,
-                   error == ELOOP   ? QStringLiteral("it is a link")
-                   : error == ENXIO ? QStringLiteral("it is not a plain file")
-                   : forChange      ? QStringLiteral("it cannot be written (%1)").arg(systemError(error))
-                                    : QStringLiteral("it cannot be read (%1)").arg(systemError(error)),
-                   told);
-            return -1;
-        }
-        struct stat opened {};
-        QString why;
-        if (::fstat(descriptor, &opened) != 0)
-            why = QStringLiteral("it cannot be read (%1)").arg(systemError(errno));
-        else if (!S_ISREG(opened.st_mode))
-            why = QStringLiteral("it is not a plain file");
-        if (!why.isEmpty()) {
-            ::close(descriptor);
-            refuse(at, why, told);
-            return -1;
-        }
-        // Locked, the list is what another program left whole. A system
-        // without locks reads it unlocked.
-        while (::flock(descriptor, LOCK_EX) != 0 && errno == EINTR) {
-        }
-        // Written anew meanwhile, the list at the place is another file.
-        struct stat named {};
-        if (attempt < 100 && (::lstat(name.constData(), &named) != 0 || !sameFile(named, opened))) {
-            ::close(descriptor);
-            continue;
-        }
-        takeIn(descriptor, opened, at, told);
-        if (refused || !forChange) {
-            ::close(descriptor);
-            return -1;
-        }
-        return descriptor;
+    const OwnFile own = openOwnFile(at, forChange, &busy);
+    if (own.result == OwnFile::Missing)
+        return -1;
+    if (own.result == OwnFile::Refused) {
+        refuse(at, own.why, told);
+        return -1;
     }
+    // Held by another past the wait, the list is left unread: what this
+    // program knows stands, and nothing it cannot judge is the lab's.
+    if (own.result == OwnFile::Held) {
+        unjudged = !forChange || unjudged;
+        if (!busyTold) {
+            busyTold = true;
+            told->push_back({kHeldTitle, QStringLiteral("The list of files written from a page's text, %1, is held by "
+                                                        "another program: until it is let go, the files this program "
+                                                        "cannot judge count as a page's.")
+                                             .arg(at)});
+        }
+        return -1;
+    }
+    unjudged = false;
+    takeIn(own.descriptor, own.info, at, told);
+    if (refused || !forChange) {
+        ::close(own.descriptor);
+        return -1;
+    }
+    return own.descriptor;
 }
 
 // Writes the list anew with one entry for each file and each beginning,
@@ -560,6 +696,8 @@ void PageTextFileList::State::compact(const QString &at)
         bytes += encodedEntry(kBeginning, beginning);
     for (const QString &path : known.files)
         bytes += encodedEntry(kAdd, path);
+    for (const QString &path : known.cleared)
+        bytes += encodedEntry(kTakeOff, path);
     SaveFile list(at);
     if (!jovFileUtils::openPrivateFile(list) || list.write(bytes) != bytes.size() || !list.commit()) {
         // Tried again only once as many lines more were added, not at every
@@ -576,7 +714,7 @@ void PageTextFileList::State::compact(const QString &at)
     file = now;
     hold(name, now);
     taken = bytes.size();
-    known.lines = qint64(known.files.size() + known.beginnings.size());
+    known.lines = known.entries();
     known.afterEarlier = false;
 }
 
@@ -607,11 +745,8 @@ bool PageTextFileList::holds(const QString &place)
     {
         const std::lock_guard<std::mutex> guard(mState->mutex);
         mState->sync(false, &told);
-        const Known &known = mState->known;
         // A file whose mark cannot be known is taken as a page's.
-        held = mState->refused || known.files.count(place) != 0;
-        for (auto it = known.beginnings.begin(); !held && it != known.beginnings.end(); ++it)
-            held = place.startsWith(*it);
+        held = mState->holds(place);
     }
     tell(told);
     return held;
@@ -628,6 +763,9 @@ std::vector<PageTextFileList::Below> PageTextFileList::listedBelow(const QString
         const std::lock_guard<std::mutex> guard(mState->mutex);
         mState->sync(false, &told);
         const Known &known = mState->known;
+        // Unread, the folder may lie in a beginning.
+        if (mState->unjudged)
+            below.push_back({QString(), true});
         for (auto it = known.files.lower_bound(prefix); it != known.files.end() && it->startsWith(prefix); ++it)
             below.push_back({it->mid(prefix.size()), false});
         for (const QString &beginning : known.beginnings) {
@@ -656,47 +794,78 @@ void PageTextFileList::change(const QString &place, bool listed, bool beginning)
         const Known &now = state.known;
         const bool changes = beginning ? listed && now.beginnings.count(place) == 0
                              : listed  ? now.files.count(place) == 0
-                                       : now.files.count(place) != 0;
+                                       : now.holds(place);
         const int descriptor = changes ? state.sync(true, &told) : -1;
         Known &known = state.known;
-        const bool changed = beginning ? listed && known.beginnings.insert(place).second
-                             : listed  ? known.files.insert(place).second
-                                       : known.files.erase(place) != 0;
-        if (changed && descriptor >= 0) {
-            const QByteArray entry = encodedEntry(beginning ? kBeginning : listed ? kAdd : kTakeOff, place);
+        // Held by another program, the list keeps a file that was a page's
+        // as such: whose it is now cannot be told to the others.
+        const bool keep = descriptor < 0 && state.busy && !listed;
+        // What could not be added before goes first.
+        std::vector<std::pair<char, QString>> entries;
+        if (descriptor >= 0 && state.cutEnd < 0) {
+            for (const QString &pending : state.unwrittenBeginnings)
+                entries.emplace_back(kBeginning, pending);
+            for (const QString &pending : state.unwrittenFiles) {
+                if (known.files.count(pending) != 0)
+                    entries.emplace_back(kAdd, pending);
+            }
+            state.unwrittenBeginnings.clear();
+            state.unwrittenFiles.clear();
+        }
+        const bool changed = !keep
+                             && (beginning ? listed && known.beginnings.count(place) == 0
+                                 : listed  ? known.files.count(place) == 0
+                                           : known.holds(place));
+        if (changed) {
+            if (beginning)
+                known.addBeginning(place);
+            else if (listed)
+                known.add(place);
+            else
+                known.takeOff(place);
+            entries.emplace_back(beginning ? kBeginning : listed ? kAdd : kTakeOff, place);
+        }
+        if (changed && descriptor < 0 && state.busy) {
             std::set<QString> &unwritten = beginning ? state.unwrittenBeginnings : state.unwrittenFiles;
+            unwritten.insert(place);
+        }
+        bool added = false;
+        for (const auto &[sign, path] : entries) {
+            if (descriptor < 0)
+                break;
+            const QByteArray entry = encodedEntry(sign, path);
+            std::set<QString> &unwritten = sign == kBeginning ? state.unwrittenBeginnings : state.unwrittenFiles;
             // Nothing is added after a cut line that could not be mended.
-            const bool added = state.cutEnd < 0 && writeWholly(descriptor, entry);
-            if (added) {
+            if (state.cutEnd < 0 && writeWholly(descriptor, entry)) {
+                added = true;
                 ++known.lines;
                 state.taken += entry.size();
                 ::fstat(descriptor, &state.file);
-                unwritten.erase(place);
-            } else {
-                const int error = state.cutEnd < 0 ? errno : 0;
-                // Cut back to the old end: the list holds whole entries only.
-                while (state.cutEnd < 0 && ::ftruncate(descriptor, off_t(state.taken)) != 0 && errno == EINTR) {
-                }
-                if (listed)
-                    unwritten.insert(place);
-                else
-                    unwritten.erase(place);
-                if (!state.appendFailureTold) {
-                    state.appendFailureTold = true;
-                    told.push_back(
-                        {kRefusedTitle,
-                         QStringLiteral("The list of files written from a page's text, %1, could not be added to (%2).")
-                             .arg(state.readFrom,
-                                  error ? systemError(error) : QStringLiteral("its last entry is cut short"))});
-                }
+                unwritten.erase(path);
+                continue;
             }
-            // Taken-off entries pile up: the list is written anew once they
-            // are most of it, so that its size stays in proportion to the
-            // files it names.
-            if (added && known.lines > 2 * qint64(known.files.size() + known.beginnings.size()) + kSpareLines
-                && known.lines > state.compactAfter)
-                state.compact(state.readFrom);
+            const int error = state.cutEnd < 0 ? errno : 0;
+            // Cut back to the old end: the list holds whole entries only.
+            while (state.cutEnd < 0 && ::ftruncate(descriptor, off_t(state.taken)) != 0 && errno == EINTR) {
+            }
+            if (sign != kTakeOff)
+                unwritten.insert(path);
+            else
+                unwritten.erase(path);
+            if (!state.appendFailureTold) {
+                state.appendFailureTold = true;
+                told.push_back(
+                    {kRefusedTitle,
+                     QStringLiteral("The list of files written from a page's text, %1, could not be added to (%2).")
+                         .arg(state.readFrom,
+                              error ? systemError(error) : QStringLiteral("its last entry is cut short"))});
+            }
         }
+        // Taken-off entries pile up: the list is written anew once they
+        // are most of it, so that its size stays in proportion to the
+        // files it names.
+        if (added && known.lines > 2 * known.entries() + kSpareLines && known.lines > state.compactAfter)
+            state.compact(state.readFrom);
         if (descriptor >= 0)
             ::close(descriptor);
     }

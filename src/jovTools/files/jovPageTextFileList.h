@@ -34,6 +34,19 @@
 // "-" entry takes nothing off). That is told once, and the list is mended
 // while it is locked: the cut line becomes a "*" entry of what was written (a
 // cut "-" line is dropped), each step leaving a list of the same meaning.
+// What was written may be "+" alone, or a folder high above the files: the
+// beginning never holds a file for good. A file below it that the program
+// writes whole again from its own text is taken off by a "-" entry, and stays
+// off until a later beginning covers it again or it is added.
+//
+// No program waits for the lock without limit: another program that holds it
+// longer than lockWait() (a program stopped while it held it) is given up on.
+// That is told once; meanwhile a file a page's text was written to counts as
+// a page's (and is added when the list is next locked), a file the program
+// writes whole from its own text stays as the list had it, and while what
+// was added to the list cannot be read every file counts as a page's. Once
+// the wait ran out, the program asks for the lock again without waiting until
+// it gets it.
 //
 // The list is opened without following a link or waiting on a pipe. A list
 // that cannot be read, holds a line of no known form (a cut one too) or is not
@@ -50,8 +63,41 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace jovTools {
 namespace pagefiles {
+
+// How long a program waits for the lock of one of its files another program
+// holds: the list's, and the memory of a page's clipboard texts (1 s unless
+// told; tests make it short).
+int lockWait();
+void setLockWait(int milliseconds);
+
+// Waits for the lock (flock, exclusive) on the open descriptor at most
+// lockWait(), or, with `busy` set (the last wait for this file ran out),
+// only asks for it once. True when it is locked (or the system has no
+// locks); `busy` then becomes false, else true.
+bool lockWithin(int descriptor, bool *busy);
+
+// One of the program's own files (the list, the memory of a page's clipboard
+// texts) at the place, opened to be read or (with `forChange`) added to, made
+// when missing (owner only, its folder too), never through a link nor waiting
+// on a pipe or device, a plain file, and locked (lockWithin, with `busy`): the
+// file found at the place once it is locked.
+struct OwnFile
+{
+    enum Result { Locked, Missing, Held, Refused } result = Refused;
+    int descriptor = -1; // Locked: open and locked, for the caller to close
+    struct stat info {};
+    QString why; // Refused: why, as "it is a link"
+};
+OwnFile openOwnFile(const QString &at, bool forChange, bool *busy);
+
+// Tells what was found in one of the program's own files: on standard error
+// at once, and in an alert shown from the event loop of the program's main
+// thread (never from inside the read or write that found it).
+void tellFound(const char *title, const QString &text);
 
 class PageTextFileList
 {

@@ -1,11 +1,11 @@
 #include "jovTools/ui/jovClipboard.h"
 
+#include "jovTools/files/jovPageTextMemory.h"
 #include "jovTools/values/jovPageAccess.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QContextMenuEvent>
-#include <QCryptographicHash>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -16,8 +16,7 @@
 #include <QPointer>
 #include <QTextEdit>
 
-#include <algorithm>
-#include <vector>
+#include <utility>
 
 namespace jovTools {
 
@@ -48,59 +47,6 @@ jovClipboard::OwnerCheck &ownerCheck()
     return check;
 }
 
-// Every text a page put on the clipboard or the selection since the program
-// started, as 8-byte digests in order (a text's size does not count: under
-// 2 MB for the most it keeps), so that another owner's offer of any of them
-// again (a clipboard manager's history) is known as the page's. A selection
-// dragged across a page changes many times, so the most is large. Past it
-// the program can no longer tell, and every text another owner offers counts
-// as a page's from then on.
-class PageTexts
-{
-public:
-    static constexpr size_t kMostPageTexts = 100000;
-
-    void note(const QString &text)
-    {
-        if (text.isEmpty() || mFull)
-            return;
-        const quint64 sum = digest(text);
-        const auto at = std::lower_bound(mDigests.begin(), mDigests.end(), sum);
-        if (at != mDigests.end() && *at == sum)
-            return;
-        if (mDigests.size() >= kMostPageTexts) {
-            mFull = true;
-            mDigests = std::vector<quint64>();
-            return;
-        }
-        mDigests.insert(at, sum);
-    }
-
-    bool holds(const QString &text) const
-    {
-        return !text.isEmpty() && (mFull || std::binary_search(mDigests.begin(), mDigests.end(), digest(text)));
-    }
-
-private:
-    static quint64 digest(const QString &text)
-    {
-        const QByteArray sum = QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Sha256);
-        quint64 value = 0;
-        for (int i = 0; i < 8; ++i)
-            value = (value << 8) | quint8(sum[i]);
-        return value;
-    }
-
-    std::vector<quint64> mDigests;
-    bool mFull = false;
-};
-
-PageTexts &pageTexts()
-{
-    static PageTexts texts;
-    return texts;
-}
-
 QClipboard::Mode &selectionMode()
 {
     static QClipboard::Mode mode = QClipboard::Selection;
@@ -125,7 +71,8 @@ bool ownedByProgram(QClipboard::Mode mode)
 // data: marked as the page's or the lab's, it is what the mark says; made by
 // this program without the lab's mark, it is the page's (the page views' web
 // engine made it); put there by another program, it is the student's, unless
-// it is a text a page put there before (see PageTexts), which a paste asks.
+// it is a text a page put there before (see jovPageTextMemory.h), which a
+// paste asks.
 // A page's text is remembered as it comes.
 void noteChange(QClipboard::Mode mode)
 {
@@ -137,7 +84,7 @@ void noteChange(QClipboard::Mode mode)
     // Another program's data is read no further than its formats.
     if (!data->hasFormat(kPageFormat) && !ownedByProgram(mode))
         return;
-    pageTexts().note(data->text());
+    pagefiles::rememberPageText(data->text());
 }
 
 void notePageTextIn(QWidget *widget, QClipboard::Mode mode)
@@ -369,7 +316,7 @@ bool jovClipboard::holdsPageText(const QMimeData *data)
     if (data->hasFormat(kLabFormat))
         return false;
     watchClipboard();
-    return pageTexts().holds(data->text());
+    return pagefiles::rememberedPageText(data->text());
 }
 
 void jovClipboard::markPageText(QMimeData *data)

@@ -12,12 +12,11 @@
 // engine made it (a page's copy, by its script or the student's keys, and the
 // selection in a page), whatever has the focus meanwhile. What another
 // program put there is the student's, except a text a page put on the
-// clipboard or the selection since the program started, offered again by
-// another owner (a clipboard manager, at once or from its history): it stays
-// the page's. The program remembers up to 100,000 such texts, as 8-byte
-// digests whatever their size (under 2 MB); past that it can no longer
-// tell, and every text another program offers counts as a page's until the
-// program ends. A lab field that
+// clipboard or the selection, offered again by another owner (a clipboard
+// manager, at once, from its history or after the program started anew): it
+// stays the page's. The program remembers such texts as digests, also across
+// its starts, in the memory of jovPageTextMemory.h (bounded, beside the
+// settings). A lab field that
 // takes a page's text in (pasted or dropped by whoever) holds a page's text
 // from then on, and so does any field a page pastes into.
 
@@ -54,8 +53,8 @@ public:
 
     // Whether the data (the clipboard's, or a drag's) holds a page's text: it
     // carries the page's mark, or, carrying not the lab's, it holds a text
-    // the clipboard or the selection took in from a page since the program
-    // started.
+    // the clipboard or the selection took in from a page, in this start or
+    // an earlier one (pagefiles::rememberedPageText).
     static bool holdsPageText(const QMimeData *data);
     // Marks data that is to go on the clipboard or into a drag as a page's.
     static void markPageText(QMimeData *data);
