@@ -12,38 +12,43 @@ namespace vornik {
 
 using jovTools::jovString;
 
+namespace {
+
 // The engine's interfaces throw for what an implementer does not provide:
 // such a model, site or individual answers nothing here.
+template <class Read>
+auto orNothing(Read read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (const ZylModel::ZylModelException &) {
+        return {};
+    }
+}
+
+} // namespace
 
 ZylModel::ModelSite *EngineModelData::getModelSite(ZylModel::VisibleModel *model, const jovString &name)
 {
     if (!model || name.IsEmpty())
         return nullptr;
-    try {
-        return model->getModelSite(name);
-    } catch (const ZylModel::ZylModelException &) {
-        return nullptr;
-    }
+    return orNothing([&] { return model->getModelSite(name); });
 }
 
 ZylModel::Species *EngineModelData::getSpecies(ZylModel::VisibleModel *model, const jovString &name)
 {
     if (!model || name.IsEmpty())
         return nullptr;
-    try {
-        return model->getSpecies(name);
-    } catch (const ZylModel::ZylModelException &) {
-        return nullptr;
-    }
+    return orNothing([&] { return model->getSpecies(name); });
 }
 
 std::vector<jovString> EngineModelData::individualTraitValues(ZylModel::ModelSite *site, ZylModel::Species *species,
                                                               const jovString &trait, int sigFigs)
 {
-    std::vector<jovString> values;
     if (!site || !species)
-        return values;
-    try {
+        return {};
+    return orNothing([&] {
+        std::vector<jovString> values;
         ZylModel::SimulationSite *running = site->getSimulationSite();
         std::list<ZylModel::Individual *> *individuals = running ? running->getIndividuals(species) : nullptr;
         if (!individuals)
@@ -51,22 +56,18 @@ std::vector<jovString> EngineModelData::individualTraitValues(ZylModel::ModelSit
         values.reserve(individuals->size());
         for (ZylModel::Individual *individual : *individuals)
             values.push_back(individual->getTraitValueAsString(trait, sigFigs));
-    } catch (const ZylModel::ZylModelException &) {
-        values.clear();
-    }
-    return values;
+        return values;
+    });
 }
 
 jovString EngineModelData::siteTraitValue(ZylModel::ModelSite *site, const jovString &trait, int sigFigs)
 {
     if (!site)
         return jovString();
-    try {
+    return orNothing([&] {
         ZylModel::SimulationSite *running = site->getSimulationSite();
         return running ? running->getTraitValueAsString(trait, sigFigs) : jovString();
-    } catch (const ZylModel::ZylModelException &) {
-        return jovString();
-    }
+    });
 }
 
 } // namespace vornik
