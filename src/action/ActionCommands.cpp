@@ -262,10 +262,13 @@ void registerActionCommands()
         }},
         // Writes the data of the formatter registered under "id".
         {"writeoutputlog", [](Action *action) {
-            jovTools::jovDataFormatter *formatter =
-                jovTools::jovDataFormatter::getDataFormatter(action->getArgumentValue("id", true));
-            if (!formatter)
+            const jovTools::jovString id = action->getArgumentValue("id", true);
+            jovTools::jovDataFormatter *formatter = jovTools::jovDataFormatter::getDataFormatter(id);
+            if (!formatter) {
+                if (ActionManager *manager = ActionManager::instance())
+                    manager->noteUnknownOutputLog(action, id);
                 return 1;
+            }
             formatter->writeFormatterData();
             return 0;
         }},

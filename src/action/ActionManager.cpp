@@ -577,6 +577,14 @@ void ActionManager::noteUnknownComboId(const Action *action, const jovString &id
     noteUnknownComboId(id, action ? placeOf(action) : jovString());
 }
 
+void ActionManager::noteUnknownOutputLog(const Action *action, const jovString &id)
+{
+    if (!action)
+        return;
+    noteUnknownOnce(jovString("Action \"") + shownUnknownName(action->getArgumentValue("action", false))
+                    + "\": no output log \"" + shownUnknownName(id) + "\"" + placeOf(action));
+}
+
 void ActionManager::listen(ListenerEvent event, void *)
 {
     if (event.isEvent("comboactionstarted"))

@@ -181,6 +181,11 @@ public:
     // running action's); a lab's load looks in development mode.
     void noteUnknownComboId(const jovTools::jovString &id, const jovTools::jovString &place);
     void noteUnknownComboId(const Action *action, const jovTools::jovString &id);
+    // For an output log action ("writeoutputlog", "addlogmessage",
+    // "enableoutputlog", "clearoutputlog") whose "id" names no output log,
+    // one line, "Action "<name>": no output log "<id>"" followed by the
+    // place, the same way.
+    void noteUnknownOutputLog(const Action *action, const jovTools::jovString &id);
     // How many of those lines are written (and kept to be written once); the
     // next says that further ones are not named, and then none is.
     static constexpr int kMaxUnknownNamed = 256;

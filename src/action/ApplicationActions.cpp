@@ -683,9 +683,16 @@ int actDoCalculation(Action *action)
     return 0;
 }
 
+// The output log the action's "id" names; one that names none is said.
 jovTools::jovDataFormatter *appFormatterOf(Action *action)
 {
-    return jovTools::jovDataFormatter::getDataFormatter(appArg(action, "id"));
+    const jovString id = appArg(action, "id");
+    jovTools::jovDataFormatter *formatter = jovTools::jovDataFormatter::getDataFormatter(id);
+    if (!formatter) {
+        if (ActionManager *manager = ActionManager::instance())
+            manager->noteUnknownOutputLog(action, id);
+    }
+    return formatter;
 }
 
 int actEnableDataFormatter(Action *action)

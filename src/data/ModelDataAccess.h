@@ -1,7 +1,8 @@
 #pragma once
 // What the data sources read of a model's sites, species and individuals.
-// The engine installs its implementation at start-up; until then no model
-// has sites or species, so trait sources report no values.
+// The model registry installs the engine's answer while it exists
+// (app/models/EngineModelData); without it no model has sites or species,
+// so trait sources report no values.
 
 #include "jovTools/text/jovString.h"
 

@@ -213,3 +213,92 @@ TEST(ProgramBinary, CourseBuildActionsRunFromTheCommandLine)
 }
 
 } // namespace
+
+namespace {
+
+// The window program as its entry composes it, on a small start lab with a
+// pond model and an output log: the lab's load actions add a line to the
+// log, take a row and write it, ask for a log that is not there, and quit.
+// The file holds the pond's depth and the energy of each of its three
+// snails; the action on no log is said on standard error.
+TEST(ProgramBinary, TheStartLabsOutputLogHoldsTheValuesOfItsModel)
+{
+    if (!QFileInfo(programPath()).isExecutable())
+        GTEST_SKIP() << "the program is not built beside the tests";
+    QTemporaryDir dir;
+    ASSERT_TRUE(QDir().mkpath(dir.path() + "/bin"));
+    ASSERT_TRUE(QFile::link(QFileInfo(programPath()).canonicalFilePath(), dir.path() + "/bin/vornik"));
+    const QString lab = dir.path() + "/labs/loglab";
+    // The repository's properties, with this lab to start.
+    ASSERT_TRUE(writeFile(dir.path() + "/labs/jovProps.xml",
+                          readFile(QStringLiteral(VORNIK_SOURCE_DIR "/labs/jovProps.xml"))
+                              .replace("<value>duckweed_pond</value>", "<value>loglab</value>")));
+    ASSERT_TRUE(writeFile(lab + "/exps.xml", "<Exps><Exp>Section_0</Exp></Exps>\n"));
+    ASSERT_TRUE(writeFile(lab + "/model.xml",
+                          "<ZylTumbalModel>\n\t<ModelName>pond</ModelName>\n"
+                          "\t<Site>\n\t\t<SiteName>Pond</SiteName>\n"
+                          "\t\t<SiteRect><MinPoint><X>0</X><Y>0</Y></MinPoint><MaxPoint><X>20</X><Y>20</Y></MaxPoint>"
+                          "</SiteRect>\n\t\t<CellSize>1</CellSize>\n"
+                          "\t\t<Trait><TraitName>Depth</TraitName><QuantitativeTrait><DefaultValue>1.5</DefaultValue>"
+                          "</QuantitativeTrait></Trait>\n\t</Site>\n"
+                          "\t<SelectedSite>Pond</SelectedSite>\n"
+                          "\t<Species>\n\t\t<SpeciesName>Snail</SpeciesName>\n"
+                          "\t\t<EnergyTrait>true</EnergyTrait>\n\t\t<DefaultEnergyValue>5</DefaultEnergyValue>\n"
+                          "\t\t<InitializationRule><ImmigrationRule>\n"
+                          "\t\t\t<RuleName>Fixed Square Settlement</RuleName>\n"
+                          "\t\t\t<Parameter><ParameterName>Min X</ParameterName><ParameterValue>2</ParameterValue></Parameter>\n"
+                          "\t\t\t<Parameter><ParameterName>Max X</ParameterName><ParameterValue>7</ParameterValue></Parameter>\n"
+                          "\t\t\t<Parameter><ParameterName>Min Y</ParameterName><ParameterValue>10</ParameterValue></Parameter>\n"
+                          "\t\t\t<Parameter><ParameterName>Max Y</ParameterName><ParameterValue>11</ParameterValue></Parameter>\n"
+                          "\t\t\t<Parameter><ParameterName>Spacing</ParameterName><ParameterValue>2</ParameterValue></Parameter>\n"
+                          "\t\t\t<SiteName>Pond</SiteName>\n"
+                          "\t\t</ImmigrationRule></InitializationRule>\n"
+                          "\t</Species>\n</ZylTumbalModel>\n"));
+    ASSERT_TRUE(writeFile(lab + "/Section_0/interface.xml",
+                          "<Interface>\n"
+                          "\t<FrameTitle>Log Lab</FrameTitle>\n"
+                          "\t<Model><Id>pond</Id><Path>model.xml</Path></Model>\n"
+                          "\t<MainPanel><ScreenRect><MinX>0</MinX><MinY>0</MinY><Width>200</Width><Height>100</Height>"
+                          "</ScreenRect></MainPanel>\n"
+                          "\t<OutputLog>\n\t\t<Id>PondLog</Id>\n\t\t<Model>pond</Model>\n"
+                          "\t\t<OutputFile>" + dir.path().toUtf8() + "/pond.txt</OutputFile>\n"
+                          "\t\t<DataSources>\n\t\t\t<Timestep/>\n"
+                          "\t\t\t<SiteTrait><Site>Pond</Site><Trait>Depth</Trait></SiteTrait>\n"
+                          "\t\t\t<IndividualTrait><Site>Pond</Site><Species>Snail</Species><Trait>Energy</Trait>"
+                          "</IndividualTrait>\n"
+                          "\t\t</DataSources>\n\t</OutputLog>\n"
+                          "\t<jovAction>action=addlogmessage*id=PondLog*message=hello</jovAction>\n"
+                          "\t<jovAction>action=updatedosteppers</jovAction>\n"
+                          "\t<jovAction>action=writeoutputlog*id=PondLog</jovAction>\n"
+                          "\t<jovAction>action=writeoutputlog*id=NoSuchLog</jovAction>\n"
+                          "\t<jovAction>action=quit</jovAction>\n"
+                          "</Interface>\n"));
+
+    // Its own home: its settings and its one-instance lock are its own.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        environment.remove(name);
+    environment.insert("HOME", dir.path() + "/home");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(dir.path() + "/bin/vornik", QStringList());
+    const bool quit = process.waitForFinished(20000);
+    if (!quit) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    const QByteArray err = process.readAllStandardError();
+    ASSERT_TRUE(quit) << "the program did not quit:\n" << process.readAllStandardOutput().constData() << err.constData();
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << err.constData();
+
+    const QStringList logs = QDir(dir.path()).entryList({"pond-*.txt"}, QDir::Files);
+    ASSERT_EQ(logs.size(), 1) << "no log written:\n" << err.constData();
+    EXPECT_EQ(readFile(dir.path() + "/" + logs.front()).toStdString(),
+              "Timestep\tDepth\tEnergy\t\nhello\t\n0\t1.50\t5.000\t5.000\t5.000\t\n");
+    EXPECT_FALSE(err.contains("is not defined")) << err.constData();
+    EXPECT_TRUE(err.contains("Action \"writeoutputlog\": no output log \"NoSuchLog\"")) << err.constData();
+}
+
+} // namespace

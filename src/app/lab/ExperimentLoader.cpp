@@ -330,7 +330,11 @@ const std::vector<AwaitedPart> &awaitedParts()
         {laborder::TransplantDefault, "transplant default", true, noteElement("AllowTransplantLastIndiv")},
         {laborder::DrawScales, "draw scales", true, noteElement("DrawScales")},
         {laborder::Views, "views", true, [](const LabContext &) { noteUnread("the lab's views"); }},
-        {laborder::TableFormatters, "table formatters", false, noteElement("DataFormatter")},
+        {laborder::TableFormatters, "table formatters", false,
+         [](const LabContext &lab) {
+             noteUnread(lab.roots, "OutputLog");
+             noteUnread(lab.roots, "DataFormatter");
+         }},
     };
     return parts;
 }

@@ -6,7 +6,10 @@
 #include "app/lab/LabParts.h"
 #include "app/lab/Scene.h"
 #include "app/runtime/VornikApp.h"
+#include "data/TableDataFormatter.h"
+#include "jovTools/base/jovContentProblem.h"
 #include "jovTools/files/jovFileUtils.h"
+#include "jovTools/xml/jovXMLElement.h"
 
 namespace vornik {
 
@@ -95,6 +98,35 @@ private:
     static VornikApp *app() { return VornikApp::app; }
 };
 
+// The lab's output logs: those of the previous lab go, each root's
+// "OutputLog" and "DataFormatter" elements make the new ones. A log that has
+// data sources but no model to take its rows from is named, with its file.
+void loadOutputLogs(LabContext &lab)
+{
+    for (size_t i = 0; i < lab.roots.size(); ++i) {
+        jovTools::jovXMLElement *root = lab.roots[i];
+        const std::vector<TableDataFormatter *> logs = TableDataFormatter::loadTableDataFormatters(root);
+        // Made in the order of the elements: the output logs, then the data formatters.
+        std::vector<jovTools::jovXMLElement *> elements = root ? root->getChildren("OutputLog")
+                                                               : std::vector<jovTools::jovXMLElement *>();
+        if (root) {
+            for (jovTools::jovXMLElement *element : root->getChildren("DataFormatter"))
+                elements.push_back(element);
+        }
+        const jovString file = i < lab.files.size() ? lab.files[i] : jovString();
+        for (size_t k = 0; k < logs.size() && k < elements.size(); ++k) {
+            if (logs[k]->getModel() || !elements[k]->getFirstChild("DataSources"))
+                continue;
+            const jovString model = ModelUser::modelIdOf(elements[k]);
+            jovTools::reportContentProblem(
+                jovTools::contentPlace(elements[k]->getName().toCString(), elements[k]->getChildValue("Id"))
+                + (file.IsEmpty() ? jovString() : jovString(" of ") + file) + ": "
+                + (model.IsEmpty() ? jovString("the lab has no model") : jovString("no model \"") + model + "\"")
+                + " to take its rows from");
+        }
+    }
+}
+
 } // namespace
 
 void installLabLoading()
@@ -109,6 +141,8 @@ void installLabLoading()
     };
     services.goToScene = [](const jovString &scene) { Scene::goToScene(scene); };
     services.startupModuleLoaded = [] { return ExperimentLoader::sStartupLoaded; };
+    LabParts::add({laborder::TableFormatters, "table formatters", false,
+                   [](LabContext &) { TableDataFormatter::clearTableDataFormatters(); }, &loadOutputLogs});
 
     // The application object's main window stands in for the lab window
     // shell: a loaded lab shows it at a usable size under the lab's title.

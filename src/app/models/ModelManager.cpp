@@ -1,5 +1,6 @@
 #include "app/models/ModelManager.h"
 
+#include "app/models/EngineModelData.h"
 #include "app/models/ModelSlotProxy.h"
 #include "model/core/EngineAlert.h"
 #include "model/core/Model.h"
@@ -53,10 +54,13 @@ void destroyProxy(ModelSlotProxy *proxy)
 
 } // namespace
 
-ModelManager::ModelManager()
+ModelManager::ModelManager() : mModelData(std::make_unique<EngineModelData>())
 {
     sInstance = this;
     ZylModel::setEngineNoteHandler(&alertModelNoteInDevelopmentMode);
+    // The data sources (a lab's output log columns) read its models' sites,
+    // species and individuals through the engine.
+    ModelDataAccess::install(mModelData.get());
 }
 
 ModelManager::~ModelManager()
@@ -77,6 +81,8 @@ ModelManager::~ModelManager()
         sInstance = nullptr;
         ZylModel::setEngineNoteHandler(nullptr);
     }
+    if (ModelDataAccess::instance() == mModelData.get())
+        ModelDataAccess::install(nullptr);
 }
 
 void ModelManager::addModel(const jovString &id, ZylModel::VisibleModel *model, bool makeDefault)

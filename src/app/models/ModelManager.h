@@ -1,13 +1,16 @@
 #pragma once
 // The model registry: owns every loaded model, finds a model by id, files an
-// action queue and a step watcher for each, and deletes models safely. The
-// application object derives from it; there is exactly one.
+// action queue and a step watcher for each, and deletes models safely. While
+// it exists the data sources read its models through the engine
+// (EngineModelData). The application object derives from it; there is
+// exactly one.
 
 #include "app/models/ModelState.h"
 #include "data/ModelDirectory.h"
 #include "jovTools/text/jovString.h"
 
 #include <map>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -21,6 +24,7 @@ class VisibleModel;
 
 namespace vornik {
 
+class EngineModelData;
 class ModelSlotProxy;
 
 class ModelManager : public ModelDirectory
@@ -86,6 +90,7 @@ private:
     std::vector<ZylModel::VisibleModel *> mModelsToDelete;
     std::set<jovTools::jovString> mRefusedIds;
     jovTools::jovString mIntendedDefaultId; // the model the lab's last load made its default
+    std::unique_ptr<EngineModelData> mModelData;
 
     static ModelManager *sInstance;
 };

@@ -10,6 +10,10 @@
 #include "action/jovComboAction.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/ui/jovTextEdit.h"
+#include "jovTools/ui/jovButton.h"
+#include "ui/charts/Chart.h"
+#include "ui/charts/ChartViews.h"
+#include "ui/charts/Table.h"
 #include "ui/commands/MessageCommands.h"
 #include "ui/controls/ActionTextEdits.h"
 #include "ui/controls/LabControlsConnection.h"
@@ -17,11 +21,16 @@
 #include "ui/landscape/DrawTool.h"
 #include "ui/shell/InfoViewParent.h"
 #include "ui/shell/InterfaceLoader.h"
+#include "ui/shell/LabWindowConnection.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeySequence>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
 
 namespace htmltest {
 namespace {
@@ -211,6 +220,35 @@ TEST_F(GuideFormsTest, TheGuidesMenuExampleWorksAsWritten)
     EXPECT_EQ(prompt.alerts, std::vector<std::string>{" / Duckweed grows fastest in full sun"});
     frame->clearMenus();
     jovTools::jovComboAction::deleteComboAction("GrowPond");
+}
+
+// A table of the days' snail counts, a chart of them, and a button that
+// copies the table for a spreadsheet: each built as the guide writes it.
+TEST_F(GuideFormsTest, TheGuidesTableChartAndExportButtonWorkAsWritten)
+{
+    ASSERT_FALSE(blocks.empty()) << "docs/authoring.md cannot be read";
+    vornik::registerInterfaceViews();
+    vornik::registerChartViews();
+
+    auto *table = dynamic_cast<vornik::Table *>(load(guideExample(blocks, "<Table>")));
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->exportTableData("csv"), "Day,Snails\n1,6\n2,7\n3,9\n");
+
+    auto *chart = dynamic_cast<vornik::Chart *>(load(guideExample(blocks, "<Chart>")));
+    ASSERT_NE(chart, nullptr);
+    EXPECT_NE(chart->getAxisWithTitle("Day"), nullptr);
+    EXPECT_NE(chart->getAxisWithTitle("Snails"), nullptr);
+    auto *snails = qobject_cast<QtCharts::QLineSeries *>(chart->getSeriesWithName("Snails"));
+    ASSERT_NE(snails, nullptr);
+    ASSERT_EQ(snails->count(), 3);
+    EXPECT_EQ(snails->at(2), QPointF(3, 9));
+
+    auto *button = dynamic_cast<vornik::Button *>(load(guideExample(blocks, "action=exportdata")));
+    ASSERT_NE(button, nullptr);
+    QGuiApplication::clipboard()->clear();
+    button->simulateButtonPush(true, true, false, false);
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "Day,Snails\n1,6\n2,7\n3,9\n");
 }
 
 } // namespace
