@@ -79,7 +79,7 @@ namespace {
 // the actions that are running have ended, with how many were refused with it.
 struct RunTelling
 {
-    long run = 0;  // the run this holds
+    long run = 0;  // the latest run it holds refusals of
     long told = 0; // the run told last
     bool scheduled = false;
     int count = 0;
@@ -128,15 +128,14 @@ void ActionQueue::tellRefused(const Refusal &refused)
     const long run = waiting::refusalRun(share);
     if (run == telling.told)
         return;
-    if (telling.run != run) {
-        telling.run = run;
-        telling.count = 0;
-    }
+    // Refusals of runs that end and begin again before it is told are told
+    // together, from the first.
     if (telling.count == 0) {
         telling.name = refused.name;
         telling.place = refused.place;
         telling.origin = refused.origin;
     }
+    telling.run = run;
     telling.count += refused.count;
     if (!telling.scheduled) {
         telling.scheduled = true;
