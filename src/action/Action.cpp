@@ -51,6 +51,7 @@ Action::Action(const Action *other) : mCreationTime(std::time(nullptr))
     mLoopsDataHolder = other->mLoopsDataHolder;
     mName = other->mName;
     mSourceText = other->mSourceText;
+    mSourceLetGo = other->mSourceLetGo;
     mOrigin = other->mOrigin;
     mPlace = other->mPlace;
     mRefusal = other->mRefusal;
@@ -128,7 +129,8 @@ Action::~Action()
         combo->release();
     }
     if (mWaitingBytes >= 0) {
-        jovTools::waitingwork::giveBack(mWaitingBytes);
+        jovTools::waitingwork::giveBack(mWaitingBytes, mWaitingAsPage ? jovTools::waitingwork::Share::Page
+                                                                      : jovTools::waitingwork::Share::Lab);
         if (mWaitingTexts)
             jovTools::waitingwork::giveBackShared(mWaitingTexts.get());
         if (mWaitingCombo)
@@ -381,23 +383,32 @@ bool Action::holdWaitingRoom()
     if (holdsWaitingRoom())
         return true;
     namespace waiting = jovTools::waitingwork;
+    const waiting::Share share = mOrigin == ActionOrigin::Page ? waiting::Share::Page : waiting::Share::Lab;
+    // A refused text has no arguments to say it: it keeps its text.
+    const bool letGoSource = mRefusal.IsEmpty();
     const long long own = static_cast<long long>(sizeof(Action)) + waiting::bytesOf(mArguments) + mName.Length()
-                          + mSourceText.Length() + mPlace.Length() + mRefusal.Length()
+                          + (letGoSource ? 0 : mSourceText.Length()) + mPlace.Length() + mRefusal.Length()
                           + waiting::kEntryBytes * static_cast<long long>(mSubActions.size());
-    if (!waiting::take(own))
+    if (!waiting::take(own, share, false))
         return false;
     if (mPageTexts
         && !waiting::takeShared(mPageTexts.get(),
-                                mPageTexts->bytes() + waiting::kEntryBytes * (mPageTexts->size() + 1))) {
-        waiting::giveBack(own);
+                                mPageTexts->bytes() + waiting::kEntryBytes * (mPageTexts->size() + 1), share)) {
+        waiting::giveBack(own, share);
         return false;
     }
-    if (mComboArguments && !waiting::takeShared(mComboArguments.get(), waiting::bytesOf(*mComboArguments))) {
+    if (mComboArguments && !waiting::takeShared(mComboArguments.get(), waiting::bytesOf(*mComboArguments), share)) {
         if (mPageTexts)
             waiting::giveBackShared(mPageTexts.get());
-        waiting::giveBack(own);
+        waiting::giveBack(own, share);
         return false;
     }
+    waiting::tookRoom(share);
+    if (letGoSource) {
+        mSourceText = jovString();
+        mSourceLetGo = true;
+    }
+    mWaitingAsPage = share == waiting::Share::Page;
     mWaitingBytes = own;
     mWaitingTexts = mPageTexts;
     mWaitingCombo = mComboArguments;

@@ -108,7 +108,9 @@ public:
     void setLoopsDataHolder(const jovTools::jovString &id) { mLoopsDataHolder = id; }
 
     const jovTools::jovString &getName() const { return mName; }
-    const jovTools::jovString &getSourceText() const { return mSourceText; }
+    // The text its arguments were read from; once it waits in a queue its
+    // written form (toString), as it keeps its text only in its arguments then.
+    jovTools::jovString getSourceText() const { return mSourceLetGo ? toString() : mSourceText; }
     // Why the action's text is refused as a whole; empty when it is not. A
     // refused action has no arguments; the manager answers it as a failure.
     const jovTools::jovString &getRefusal() const { return mRefusal; }
@@ -127,10 +129,13 @@ public:
     jovTools::jovString keepPageText(const jovTools::jovString &text);
 
     // The room the action takes while it waits in a queue
-    // (jovTools::waitingwork): its own texts, and the page's texts and combo
-    // values it shares with its copies, counted once for all of them. Held
-    // until the action is destroyed; false, holding none, when it would take
-    // what waits past the limit.
+    // (jovTools::waitingwork), in the share of pages for a page's action and
+    // in the lab's for any other: its own texts, and the page's texts and
+    // combo values it shares with its copies, counted once for all of them.
+    // Held until the action is destroyed; false, holding none, when it would
+    // take its share past the limit. An action that waits lets go of the text
+    // it was read from: its arguments hold what it says, so a value it was
+    // given is held, and counted, once.
     bool holdWaitingRoom();
     bool holdsWaitingRoom() const { return mWaitingBytes >= 0; }
 
@@ -160,6 +165,8 @@ private:
     // The room held while waiting (-1: none), and the shared parts it was
     // counted with, kept alive until it is given back.
     long long mWaitingBytes = -1;
+    bool mWaitingAsPage = false;
+    bool mSourceLetGo = false; // the source text was let go (getSourceText)
     std::shared_ptr<const void> mWaitingTexts;
     std::shared_ptr<const void> mWaitingCombo;
     bool mTracksParent = false; // this action holds a reference on its parent

@@ -670,11 +670,13 @@ bool ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
 
     setPending(true);
     queue->setCancelDataHolder(combo->getId() + "-Kill");
+    // A run whose steps could not all wait in its queue is not performed as written.
+    const bool stepsRefused = queue->refusedCount() > 0;
     mComboChain.push_back(combo->getId());
     flushActionQueue(queue);
     mComboChain.pop_back();
     if (!mComboRunaway)
-        return true;
+        return !stepsRefused;
 
     endRunawayRun(queue, combo);
     if (mComboChain.empty()) {

@@ -103,6 +103,8 @@ public:
     // or through others) is a runaway: it is refused, every run it was started
     // from ends at once (only their finishing broadcasts still go out), and the
     // outermost run shows one alert and answers false, as do the runs inside it.
+    // A run whose steps were refused room in its queue (ActionQueue::insertAction)
+    // runs the steps that wait, and answers false.
     static bool DoComboAction(jovTools::jovComboAction *combo, Action *invoking);
     bool doComboAction(jovTools::jovComboAction *combo, Action *invoking);
     static constexpr int kMaxComboNesting = 50;

@@ -73,24 +73,84 @@ struct ActionQueue::Expansion
     Refusal refused;
 };
 
+namespace {
+
+// The run of refusals of a share being told: its first refusal, named when
+// the actions that are running have ended, with how many were refused with it.
+struct RunTelling
+{
+    long run = 0;  // the latest run it holds refusals of
+    long told = 0; // the run told last
+    bool scheduled = false;
+    int count = 0;
+    jovString name;
+    jovString place;
+    ActionOrigin origin = ActionOrigin::Program;
+};
+
+RunTelling &tellingOf(jovTools::waitingwork::Share share)
+{
+    static RunTelling tellings[2];
+    return tellings[share == jovTools::waitingwork::Share::Page ? 1 : 0];
+}
+
+void tellRun(jovTools::waitingwork::Share share)
+{
+    RunTelling &telling = tellingOf(share);
+    telling.scheduled = false;
+    if (telling.count == 0 || telling.told == telling.run)
+        return;
+    jovString line = jovString("Action refused (") + actionOriginName(telling.origin)
+                     + "): " + (telling.name.IsEmpty() ? jovString("(sub-actions)") : telling.name) + ": "
+                     + jovTools::waitingwork::boundText(share);
+    if (telling.count > 1)
+        line += jovString("; ") + jovString::stringFromInt(telling.count - 1)
+                + " more actions were refused with it";
+    // Shown as it is: the name and the place may hold a page's words.
+    line = jovTools::jovDataHolder::inertText(line + telling.place);
+    telling.told = telling.run;
+    telling.count = 0;
+    jovTools::pageaccess::reportRefusal(line);
+    // The lab's own work refused is what the student did not get: told where
+    // the student sees it. A page's is not: a page could fill the screen so.
+    if (share == jovTools::waitingwork::Share::Lab)
+        jovTools::jovPrompt::alert("Too Much Work Waiting", line);
+}
+
+} // namespace
+
+void ActionQueue::tellRefused(const Refusal &refused)
+{
+    namespace waiting = jovTools::waitingwork;
+    const waiting::Share share = refused.origin == ActionOrigin::Page ? waiting::Share::Page : waiting::Share::Lab;
+    RunTelling &telling = tellingOf(share);
+    // A run of refusals is told once, not refusal by refusal.
+    const long run = waiting::refusalRun(share);
+    if (run == telling.told)
+        return;
+    // Refusals of runs that end and begin again before it is told are told
+    // together, from the first.
+    if (telling.count == 0) {
+        telling.name = refused.name;
+        telling.place = refused.place;
+        telling.origin = refused.origin;
+    }
+    telling.run = run;
+    telling.count += refused.count;
+    if (!telling.scheduled) {
+        telling.scheduled = true;
+        ActionManager::AfterRunningActions([share] { tellRun(share); });
+    }
+}
+
 bool ActionQueue::insertAction(Action *action, bool *refused)
 {
     Expansion expansion;
     const bool placed = insertExpanded(action, expansion);
     if (refused)
         *refused = expansion.topRefused;
-    if (expansion.refused.count > 0) {
-        const Refusal &first = expansion.refused;
-        jovString line = jovString("Action refused (") + actionOriginName(first.origin) + "): "
-                         + (first.name.IsEmpty() ? jovString("(sub-actions)") : first.name)
-                         + ": the actions waiting in queues and the events waiting for listeners may hold at most "
-                         + jovTools::waitingwork::limitText() + " together";
-        if (first.count > 1)
-            line += jovString("; ") + jovString::stringFromInt(first.count - 1)
-                    + " more actions of the same insertion were refused with it";
-        // Shown as it is: the name and the place may hold a page's words.
-        jovTools::pageaccess::reportRefusal(jovTools::jovDataHolder::inertText(line + first.place));
-    }
+    if (expansion.refused.count > 0)
+        tellRefused(expansion.refused);
     if (expansion.cut) {
         jovTools::jovPrompt::alert(
             "Action Loops",
@@ -109,6 +169,7 @@ bool ActionQueue::insertExpanded(Action *action, Expansion &expansion)
     const bool top = expansion.atTop;
     expansion.atTop = false;
     if (!action->holdWaitingRoom()) {
+        ++mRefusedCount;
         Refusal &refused = expansion.refused;
         if (refused.count++ == 0) {
             refused.name = action->getName();

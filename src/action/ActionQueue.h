@@ -32,11 +32,14 @@ public:
     // beyond are dropped with an alert. An action waits only while what waits
     // has room for it (Action::holdWaitingRoom): one that has not is
     // destroyed, and the refusal is told on standard error and in the action
-    // log, naming the action, its place and the limit (one line for an
-    // action and the sub-actions refused with it); `refused` then says
-    // whether the action itself was.
+    // log, and for the lab's own work in an alert, naming the action, its
+    // place and the limit. A run of refusals (until its share has room
+    // again) is told once, when the actions running have ended, with how
+    // many were refused; `refused` says whether the action itself was.
     bool insertAction(Action *action, bool *refused = nullptr);
     static constexpr int kMaxExpandedActions = 100000;
+    // How many actions were refused on their way into this queue.
+    int refusedCount() const { return mRefusedCount; }
     void addToHoldQueue(Action *action);
     // Moves the held actions into the list; true when it moved any.
     bool drainHoldQueue();
@@ -74,6 +77,7 @@ private:
     struct Refusal;
     // Places the action and expands its sub-actions while the budget lasts.
     bool insertExpanded(Action *action, Expansion &expansion);
+    static void tellRefused(const Refusal &refused);
 
     std::vector<Action *> mActions;
     ZylModel::VisibleModel *mModel;
@@ -83,6 +87,7 @@ private:
     bool mStopAtUnreachedStep = false;
     jovTools::jovString mCancelDataHolder;
     std::vector<Action *> mHeld;
+    int mRefusedCount = 0;
 };
 
 } // namespace vornik

@@ -528,6 +528,146 @@ TEST_F(ActionManagerTest, WhatWaitsGivesItsRoomBackWhenItRunsOrCannotRun)
     EXPECT_EQ(jovTools::waitingwork::held(), before);
 }
 
+// The room a share has left, taken at once, as a full share would leave it;
+// given back when the test ends.
+class FullShare
+{
+public:
+    explicit FullShare(jovTools::waitingwork::Share share)
+        : mShare(share), mRoom(jovTools::waitingwork::kLimitBytes - jovTools::waitingwork::held(share))
+    {
+        mTaken = jovTools::waitingwork::take(mRoom, share);
+    }
+    ~FullShare() { release(); }
+    void release()
+    {
+        if (mTaken)
+            jovTools::waitingwork::giveBack(mRoom, mShare);
+        mTaken = false;
+    }
+    bool taken() const { return mTaken; }
+
+private:
+    jovTools::waitingwork::Share mShare;
+    long long mRoom;
+    bool mTaken = false;
+};
+
+int performAs(const char *text, vornik::ActionOrigin origin)
+{
+    return ActionManager::PerformAction(text, nullptr, false, origin);
+}
+
+int countOf(const std::string &text, const std::string &part)
+{
+    int count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+// What pages set going waits in a share of its own: with that share full, a
+// page's queued action is refused (told on standard error, naming what pages
+// set going, and in no alert), while the lab's combo action, queued action
+// and timed action wait and run.
+TEST_F(ActionManagerTest, APageFillingItsShareOfWhatWaitsLeavesTheLabsWorkRoom)
+{
+    Alerts alerts;
+    jovTools::jovPrompt::setSink(&alerts);
+    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
+        "<Lab><ComboAction><Id>Grow</Id><Action>action=test*n=grow*model=pond*timestep=2</Action>"
+        "<Action>action=test*n=shown</Action></ComboAction></Lab>",
+        false, true));
+    jovTools::jovComboAction::loadComboActions(lab.get(), "labs/pond/interface.xml");
+    FullShare pages(jovTools::waitingwork::Share::Page);
+    ASSERT_TRUE(pages.taken());
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(performAs("action=test*n=page*queue=true", vornik::ActionOrigin::Page), 1);
+    EXPECT_EQ(performAs("action=test*n=page*model=pond*timestep=1", vornik::ActionOrigin::Page), 1);
+    // Both refusals are one run: told once.
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Action refused (page): test: what pages set going (actions waiting in queues, events waiting for "
+              "listeners) may hold at most 256 MiB together\n");
+
+    EXPECT_EQ(performAs("action=comboaction*id=Grow", vornik::ActionOrigin::View), 0);
+    EXPECT_EQ(performAs("action=test*n=queued*queue=true", vornik::ActionOrigin::View), 128);
+    EXPECT_EQ(perform("action=test*n=timed*model=pond*timestep=3"), 2);
+    pond.run.timestep = 3;
+    ActionManager::FlushAllQueues();
+    EXPECT_EQ(performed, (std::vector<jovString>{"action=test*n=shown", "action=test*model=pond*n=grow*timestep=2",
+                                                 "action=test*model=pond*n=timed*timestep=3",
+                                                 "action=test*n=queued*queue=true"}));
+    EXPECT_TRUE(alerts.shown.empty());
+    jovTools::jovPrompt::setSink(nullptr);
+    jovTools::jovComboAction::deleteComboActions(0);
+}
+
+// The lab's own work past its limit is refused and told where the student
+// sees it: one alert (and one line on standard error) for a run of
+// refusals, however many actions it refuses, until the lab's work has room
+// again; a combo action whose steps were refused answers a failure.
+TEST_F(ActionManagerTest, TheLabsOwnWorkPastItsLimitIsToldOnceAndFailsItsCombo)
+{
+    Alerts alerts;
+    jovTools::jovPrompt::setSink(&alerts);
+    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
+        "<Lab><ComboAction><Id>Grow</Id><Action>action=test*n=grow*model=pond*timestep=5</Action>"
+        "<Action><Loops>3</Loops><Action>action=test*n=pass</Action></Action></ComboAction></Lab>",
+        false, true));
+    jovTools::jovComboAction::loadComboActions(lab.get(), "labs/pond/interface.xml");
+    {
+        FullShare labs(jovTools::waitingwork::Share::Lab);
+        ASSERT_TRUE(labs.taken());
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(performAs("action=comboaction*id=Grow", vornik::ActionOrigin::View), 1);
+        EXPECT_EQ(performAs("action=test*n=later*queue=true", vornik::ActionOrigin::View), 1);
+        EXPECT_EQ(perform("action=test*n=timed*model=pond*timestep=9"), 1);
+        const std::string told = testing::internal::GetCapturedStderr();
+        // The combo's start, its step, its loop (refused whole) and its finish.
+        EXPECT_EQ(countOf(told, "\n"), 1) << told;
+        EXPECT_EQ(countOf(told, "Action refused (program): broadcastmessage: the actions waiting in queues and the "
+                                "events waiting for listeners may hold at most 256 MiB together; 3 more actions were "
+                                "refused with it in combo action \"Grow\" of labs/pond/interface.xml\n"),
+                  1)
+            << told;
+        ASSERT_EQ(alerts.shown.size(), 1u);
+        EXPECT_EQ(alerts.shown[0].rfind("Too Much Work Waiting" + told.substr(0, told.size() - 1), 0), 0u)
+            << alerts.shown[0];
+        EXPECT_TRUE(performed.empty());
+    }
+    // With room again the lab's work waits and runs; a new run of refusals is told again.
+    EXPECT_EQ(perform("action=test*n=fits*queue=true"), 128);
+    {
+        FullShare labs(jovTools::waitingwork::Share::Lab);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(perform("action=test*n=again*queue=true"), 1);
+        EXPECT_EQ(countOf(testing::internal::GetCapturedStderr(), "Action refused (program): test: "), 1);
+        EXPECT_EQ(alerts.shown.size(), 2u);
+    }
+    ActionManager::FlushAllQueues();
+    EXPECT_EQ(performed, (std::vector<jovString>{"action=test*n=fits*queue=true"}));
+    jovTools::jovPrompt::setSink(nullptr);
+    jovTools::jovComboAction::deleteComboActions(0);
+}
+
+// A page's value in an action that waits is held, and counted, once: the
+// action lets go of the text it was read from, its arguments hold the value.
+TEST_F(ActionManagerTest, APagesQueuedValueCountsOnce)
+{
+    const int size = 1 << 20;
+    const long long before = jovTools::waitingwork::held(jovTools::waitingwork::Share::Page);
+    const jovString text = jovString("action=test*n=once*queue=true*value=") + jovString(QByteArray(size, 'v'));
+    EXPECT_EQ(ActionManager::PerformAction(text, nullptr, false, vornik::ActionOrigin::Page), 128);
+    const long long taken = jovTools::waitingwork::held(jovTools::waitingwork::Share::Page) - before;
+    EXPECT_GE(taken, size);
+    EXPECT_LT(taken, size + 4096);
+    ActionManager::FlushAllQueues();
+    ASSERT_EQ(performed.size(), 1u);
+    EXPECT_EQ(performed[0].Length(), text.Length());
+    EXPECT_EQ(jovTools::waitingwork::held(jovTools::waitingwork::Share::Page), before);
+}
+
 TEST_F(ActionManagerTest, ActionPutIntoAFlushingQueueRunsInTheSameTick)
 {
     auto *queue = new ActionQueue(nullptr, nullptr);

@@ -1922,9 +1922,9 @@ TEST_F(AppActionTest, APagesTextInAnEventIdAddsNoArgument)
 // passes and copies that carry it: the lab's loop and the page's own loop
 // over a page's 4 MiB value, and a listener's queued action for each of many
 // events carrying one, hold little beside it. What waits is bounded: an
-// action past the bound is refused and told, naming it and the bound, and
-// the program goes on. With a small value every pass runs, in order, with its
-// own value.
+// action past the bound is refused, the run of refusals is told once, naming
+// the first and the bound, and the program goes on. With a small value every
+// pass runs, in order, with its own value.
 TEST_F(AppActionTest, QueuedRoadsOfAPagesValueHoldItOnceWithinTheLimit)
 {
     // "setdh" as it is, recording what each pass set (of a long value its
@@ -1980,12 +1980,14 @@ TEST_F(AppActionTest, QueuedRoadsOfAPagesValueHoldItOnceWithinTheLimit)
             const long growth = peak.growthKiB();
             EXPECT_GE(growth, 0);
             EXPECT_LT(growth, 1024 * 1024L) << testsupport::PeakMemory::what();
-            // Each pass ran with its own value, in order, or was refused and told.
-            int refused = 0;
+            // Each pass ran with its own value, in order, or was refused; the
+            // run of refusals is told once, not pass by pass.
+            int toldLines = 0;
             for (size_t at = told.find(refusal); at != std::string::npos; at = told.find(refusal, at + 1))
-                ++refused;
-            EXPECT_EQ(int(set.size()) + refused, road.passes) << told.substr(0, 400);
+                ++toldLines;
+            const int refused = road.passes - int(set.size());
             EXPECT_EQ(refused > 0, big && road.pastTheBound) << told.substr(0, 400);
+            EXPECT_EQ(toldLines, refused > 0 ? 1 : 0) << told.substr(0, 400);
             for (size_t i = 0; i < set.size(); ++i) {
                 const QByteArray expected = value + "-" + QByteArray::number(int(i));
                 ASSERT_TRUE(set[i]

@@ -9,7 +9,9 @@
 #include "app/runtime/AppServices.h"
 #include "app/runtime/VornikApp.h"
 #include "jovTools/calc/jovRandom.h"
+#include "jovTools/events/WaitingWork.h"
 #include "jovTools/files/jovFileUtils.h"
+#include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovValue.h"
 #include "model/core/EngineRegistration.h"
 #include "model/core/Individual.h"
@@ -195,6 +197,56 @@ TEST(PondModel, TheLabsModelStepsWithinBoundsAndItsControlsReachItsValues)
         vornik::ActionManager::FlushAllQueues();
         EXPECT_FLOAT_EQ(pondFloatValue(model, "DuckweedGrowth"), 0.05f);
         EXPECT_FLOAT_EQ(pondFloatValue(model, "FrondEnergy"), 2.0f);
+    });
+}
+
+// A page that fills what may wait with queued values of its own leaves the
+// start lab's work room: the lab's Grow, a queued and a timed action of the
+// lab run. A page's value waiting in its action counts once: of forty 8 MiB
+// values 31 fit in what pages may have waiting, the rest are refused, told
+// once.
+TEST(PondModel, APageFillingWhatWaitsLeavesTheStartLabsWorkRoom)
+{
+    pondRunLab([](ZylModel::VisibleModel *model) {
+        namespace waiting = jovTools::waitingwork;
+        using vornik::ActionManager;
+        using vornik::ActionOrigin;
+        const long long pagesBefore = waiting::held(waiting::Share::Page);
+        const jovString value(QByteArray(8 * 1024 * 1024, 'p'));
+        int queued = 0;
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 40; ++i) {
+            const jovString text = jovString("action=setdh*dh=PgBig") + jovString::stringFromInt(i)
+                                   + "*model=pond*timestep=99999*value=" + value;
+            if (ActionManager::PerformAction(text, nullptr, false, ActionOrigin::Page) == ActionManager::Queued)
+                ++queued;
+        }
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(queued, 31);
+        const std::string refusal = "Action refused (page): setdh: what pages set going";
+        EXPECT_EQ(told.find(refusal), told.rfind(refusal)) << told;
+        EXPECT_NE(told.find(refusal), std::string::npos) << told;
+
+        // The student's Grow (the lab's button), then a queued and a timed action of the lab.
+        const int day = model->getGlobalTimestep();
+        EXPECT_EQ(ActionManager::PerformAction("action=comboaction*id=GrowPond*days=7", nullptr, false,
+                                               ActionOrigin::View),
+                  ActionManager::Performed);
+        EXPECT_TRUE(pondPumpUntil([&] { return !model->isProcessingStep() && model->getGlobalTimestep() >= day + 7; }))
+            << "the pond stayed at day " << model->getGlobalTimestep();
+        EXPECT_EQ(ActionManager::PerformAction("action=setdh*dh=AaLabQueued*value=q*queue=true", nullptr, false,
+                                               ActionOrigin::View),
+                  ActionManager::Held);
+        EXPECT_EQ(ActionManager::PerformAction(jovString("action=setdh*dh=AaLabTimed*value=t*model=pond*timestep=")
+                                                   + jovString::stringFromInt(day + 8),
+                                               nullptr, false, ActionOrigin::Program),
+                  ActionManager::Queued);
+        EXPECT_EQ(pondPerform("action=runsimulation*model=pond*mode=step*stepcount=1"), 0);
+        auto holder = [](const char *id) { return jovTools::jovDataHolder::getDataHolderValue(id, jovString()); };
+        EXPECT_TRUE(pondPumpUntil([&] { return holder("AaLabQueued") == "q" && holder("AaLabTimed") == "t"; }));
+
+        ActionManager::ClearTimestepActionsInAllQueues();
+        EXPECT_EQ(waiting::held(waiting::Share::Page), pagesBefore);
     });
 }
 

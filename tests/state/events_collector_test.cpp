@@ -396,6 +396,36 @@ TEST_F(EventsWithActionsTest, CollectedEventsPastTheLimitOfWhatWaitsAreRefusedAn
     EXPECT_EQ(jovTools::waitingwork::held(), before);
 }
 
+// The events a page's action sends while a model steps are counted in the
+// share of what pages set going: with that share full they are refused, told
+// as such, while the lab's events are kept and delivered.
+TEST_F(EventsWithActionsTest, APagesEventsWaitInTheShareOfPages)
+{
+    namespace waiting = jovTools::waitingwork;
+    BroadcastCollector model;
+    Broadcaster stepping;
+    stepping.collector = &model;
+    RecordingListener everyone;
+    everyone.registerAsListener("fromlab", "ALL_MODELS");
+    everyone.registerAsListener("frompage", "ALL_MODELS");
+    const long long room = waiting::kLimitBytes - waiting::held(waiting::Share::Page);
+    ASSERT_TRUE(waiting::take(room, waiting::Share::Page));
+    {
+        const jovTools::pageaccess::PageScope page;
+        stepping.broadcast("FromPage", "");
+    }
+    stepping.broadcast("FromLab", "");
+    waiting::giveBack(room, waiting::Share::Page);
+    EXPECT_EQ(model.getCollectedEventCount(), 1);
+
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(model.broadcastCollectedEvents(), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "Event refused: frompage: what pages set going (actions waiting in queues, events waiting for "
+              "listeners) may hold at most 256 MiB together\n");
+    EXPECT_EQ(everyone.names(), (std::vector<jovString>{"fromlab"}));
+}
+
 TEST_F(EventsWithActionsTest, CollectedEventKeepsItsUnparsedLowerCasedName)
 {
     BroadcastCollector model;

@@ -27,20 +27,32 @@ BroadcastCollector::BroadcastCollector() : Broadcaster(BROADCAST_ALL)
 BroadcastCollector::~BroadcastCollector()
 {
     tellRefused();
-    waitingwork::giveBack(mHeldBytes);
+    giveBackHeld();
+}
+
+void BroadcastCollector::giveBackHeld()
+{
+    waitingwork::giveBack(mHeldBytes, waitingwork::Share::Lab);
+    waitingwork::giveBack(mPageHeldBytes, waitingwork::Share::Page);
+    mHeldBytes = 0;
+    mPageHeldBytes = 0;
 }
 
 void BroadcastCollector::collectBroadcastEvent(ListenerEvent event, const jovString &model)
 {
     event.setArgumentValueForKey(jovString(kBroadcastModelKey), model);
     const long long bytes = bytesOf(event);
-    if (!waitingwork::take(bytes)) {
+    // An event a page's action sends is counted in the share of what pages set going.
+    const bool page = pageaccess::inPageScope();
+    if (!waitingwork::take(bytes, page ? waitingwork::Share::Page : waitingwork::Share::Lab)) {
         // Told on the thread that replays the queue: this one may be a model's worker.
-        if (mRefused++ == 0)
+        if (mRefused++ == 0) {
             mFirstRefused = event.getEventId();
+            mFirstRefusedAsPage = page;
+        }
         return;
     }
-    mHeldBytes += bytes;
+    (page ? mPageHeldBytes : mHeldBytes) += bytes;
     mCollectedEvents.push_back(event);
 }
 
@@ -48,9 +60,9 @@ void BroadcastCollector::tellRefused()
 {
     if (mRefused == 0)
         return;
-    jovString line = jovString("Event refused: ") + mFirstRefused
-                     + ": the actions waiting in queues and the events waiting for listeners may hold at most "
-                     + waitingwork::limitText() + " together";
+    jovString line = jovString("Event refused: ") + mFirstRefused + ": "
+                     + waitingwork::boundText(mFirstRefusedAsPage ? waitingwork::Share::Page
+                                                                  : waitingwork::Share::Lab);
     if (mRefused > 1)
         line += jovString("; ") + jovString::stringFromInt(mRefused - 1) + " more events were refused after it";
     mRefused = 0;
@@ -85,8 +97,7 @@ int BroadcastCollector::broadcastCollectedEvents()
             return queued;
     }
     mCollectedEvents.clear();
-    waitingwork::giveBack(mHeldBytes);
-    mHeldBytes = 0;
+    giveBackHeld();
     collector = ownCollector;
     tellRefused();
     return queued;

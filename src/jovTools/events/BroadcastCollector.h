@@ -18,7 +18,8 @@ public:
 
     // Stores the model in the event's argument "_broadcast_model_" and
     // appends the event to the queue, while what waits has room for it
-    // (jovTools::waitingwork): an event that would take it past the limit is
+    // (jovTools::waitingwork; an event collected while a page's action runs
+    // in the share of pages): an event that would take it past the limit is
     // refused, and told (standard error and the action log, naming the event
     // and the limit) when the queue is next replayed, or dropped.
     void collectBroadcastEvent(ListenerEvent event, const jovString &model);
@@ -33,14 +34,18 @@ public:
 private:
     // Tells the events refused since it was last told, if any.
     void tellRefused();
+    void giveBackHeld();
 
     std::vector<ListenerEvent> mCollectedEvents;
-    // The room the queued events hold (jovTools::waitingwork).
+    // The room the queued events hold (jovTools::waitingwork), in the lab's
+    // share and in the share of pages.
     long long mHeldBytes = 0;
+    long long mPageHeldBytes = 0;
     // The events refused for want of room since it was last told, and the
     // name of the first.
     int mRefused = 0;
     jovString mFirstRefused;
+    bool mFirstRefusedAsPage = false;
 };
 
 } // namespace jovTools

@@ -1,10 +1,13 @@
 #pragma once
 // What waits to be done: the actions in the action queues and the events
 // kept for the listeners until the main thread delivers them
-// (BroadcastCollector). Together they hold at most kLimitBytes, whoever set
-// them going, so that no page, lab or loop can make the program run out of
-// memory by queueing work: whatever would pass the limit is refused, and told
-// by whoever was asked to keep it. Safe on any thread.
+// (BroadcastCollector). What pages set going (actions of a page's origin,
+// events kept while a page's action runs) and the rest (the lab's, the
+// program's) each have a share of their own and hold at most kLimitBytes in
+// it, so that no page, lab or loop can make the program run out of memory by
+// queueing work, and no page can leave the lab's own work without room:
+// whatever would pass the limit of its share is refused, and told by whoever
+// was asked to keep it. Safe on any thread.
 
 #include "jovTools/text/jovString.h"
 
@@ -16,7 +19,11 @@
 namespace jovTools {
 namespace waitingwork {
 
+// The limit of each share.
 constexpr long long kLimitBytes = 256LL * 1024 * 1024;
+
+// Whose share a waiting thing is counted in.
+enum class Share { Lab = 0, Page = 1 };
 
 // What an entry of a map or a table holds besides its texts, roughly.
 constexpr long long kEntryBytes = 64;
@@ -34,13 +41,29 @@ long long bytesOf(const TextMap &texts)
 
 namespace detail {
 
-inline std::atomic<long long> held{0};
+inline std::atomic<long long> held[2] = {{0}, {0}};
+// Whether the share refused room since it last took some, and how many such
+// runs of refusals it has had.
+inline std::atomic<bool> refusing[2] = {{false}, {false}};
+inline std::atomic<long> runs[2] = {{0}, {0}};
 
-// The shared parts held now: how many hold each, and the room it took.
+inline int index(Share share)
+{
+    return share == Share::Page ? 1 : 0;
+}
+
+// A shared part held now: how many hold it, the room it took and its share.
+struct SharedPart
+{
+    long holders;
+    long long bytes;
+    Share share;
+};
+
 struct SharedParts
 {
     std::mutex lock;
-    std::unordered_map<const void *, std::pair<long, long long>> held;
+    std::unordered_map<const void *, SharedPart> held;
 };
 
 inline SharedParts &sharedParts()
@@ -58,37 +81,73 @@ inline jovString limitText()
     return jovString::stringFromInt(int(kLimitBytes / (1024 * 1024))) + " MiB";
 }
 
-// Takes the room when it fits beside what is held; false, taking none, when
-// it would pass the limit.
-inline bool take(long long bytes)
+// What a refusal in the share names as bounded, with its limit.
+inline jovString boundText(Share share)
 {
-    long long now = detail::held.load();
+    return jovString(share == Share::Page ? "what pages set going (actions waiting in queues, events waiting for "
+                                            "listeners) may hold at most "
+                                          : "the actions waiting in queues and the events waiting for listeners "
+                                            "may hold at most ")
+           + limitText() + " together";
+}
+
+// That the share took room for a waiting thing: a run of refusals in it ends.
+inline void tookRoom(Share share)
+{
+    std::atomic<bool> &refusing = detail::refusing[detail::index(share)];
+    if (refusing.load(std::memory_order_relaxed))
+        refusing = false;
+}
+
+// Takes the room in the share when it fits beside what the share holds;
+// false, taking none, when it would pass the limit. `whole`: the room is all
+// a waiting thing takes; a thing taken in parts says tookRoom once it has
+// all of them.
+inline bool take(long long bytes, Share share = Share::Lab, bool whole = true)
+{
+    std::atomic<long long> &held = detail::held[detail::index(share)];
+    long long now = held.load();
     do {
-        if (bytes > kLimitBytes - now)
+        if (bytes > kLimitBytes - now) {
+            if (!detail::refusing[detail::index(share)].exchange(true))
+                ++detail::runs[detail::index(share)];
             return false;
-    } while (!detail::held.compare_exchange_weak(now, now + bytes));
+        }
+    } while (!held.compare_exchange_weak(now, now + bytes));
+    if (whole)
+        tookRoom(share);
     return true;
 }
 
-inline void giveBack(long long bytes)
+inline void giveBack(long long bytes, Share share = Share::Lab)
 {
-    detail::held -= bytes;
+    detail::held[detail::index(share)] -= bytes;
+}
+
+// The run of refusals the share is in, or had last: a run begins at a
+// refusal after the share took room, and lasts until it takes room again. A
+// run is told once (by whoever tells its first refusal), not refusal by
+// refusal.
+inline long refusalRun(Share share)
+{
+    return detail::runs[detail::index(share)].load();
 }
 
 // The same for a part several waiting things share (the page's texts of an
 // action and its copies): the first takes its room, the last gives it back.
-inline bool takeShared(const void *part, long long bytes)
+// It is a part of what a waiting thing takes (see take).
+inline bool takeShared(const void *part, long long bytes, Share share)
 {
     detail::SharedParts &parts = detail::sharedParts();
     const std::lock_guard<std::mutex> guard(parts.lock);
     auto it = parts.held.find(part);
     if (it != parts.held.end()) {
-        ++it->second.first;
+        ++it->second.holders;
         return true;
     }
-    if (!take(bytes))
+    if (!take(bytes, share, false))
         return false;
-    parts.held.emplace(part, std::make_pair(1L, bytes));
+    parts.held.emplace(part, detail::SharedPart{1L, bytes, share});
     return true;
 }
 
@@ -97,16 +156,22 @@ inline void giveBackShared(const void *part)
     detail::SharedParts &parts = detail::sharedParts();
     const std::lock_guard<std::mutex> guard(parts.lock);
     auto it = parts.held.find(part);
-    if (it == parts.held.end() || --it->second.first > 0)
+    if (it == parts.held.end() || --it->second.holders > 0)
         return;
-    giveBack(it->second.second);
+    giveBack(it->second.bytes, it->second.share);
     parts.held.erase(it);
 }
 
-// The bytes held now.
+// The bytes the share holds now.
+inline long long held(Share share)
+{
+    return detail::held[detail::index(share)].load();
+}
+
+// The bytes both shares hold now.
 inline long long held()
 {
-    return detail::held.load();
+    return held(Share::Lab) + held(Share::Page);
 }
 
 } // namespace waitingwork
