@@ -482,12 +482,14 @@ int actSetSimValue(Action *action)
 std::vector<jovString> piecesAround(const jovString &text, const jovString &macro)
 {
     std::vector<jovString> pieces;
-    jovString rest = text;
-    for (int at = rest.Find(macro, true); at >= 0; at = rest.Find(macro, true)) {
-        pieces.push_back(rest.Left(at));
-        rest = rest.Sub(at + macro.Length());
+    const QByteArray &bytes = text.toByteArray();
+    const QByteArray &mark = macro.toByteArray();
+    int from = 0;
+    for (int at = bytes.indexOf(mark); at >= 0 && !mark.isEmpty(); at = bytes.indexOf(mark, from)) {
+        pieces.push_back(text.Sub(from, at - from));
+        from = at + mark.size();
     }
-    pieces.push_back(rest);
+    pieces.push_back(from == 0 ? text : text.Sub(from));
     return pieces;
 }
 
