@@ -3,7 +3,8 @@
 // reading a long text whose settings for quotes name many marks against
 // reading the same text without them; and setting a holder from a page's
 // 4 MiB value against setting it from the lab's own, plain, through a loop
-// and queued. Prints the ratios.
+// and queued, and a loop of 100 passes over the lab's value against one over
+// a page's. Prints the ratios.
 #include "RatioReporter.h"
 
 #include "action/Action.h"
@@ -184,6 +185,22 @@ BENCHMARK(QueuedLoopSetPageValue)->Unit(benchmark::kMillisecond);
 void QueuedLoopSetLabValue(benchmark::State &state) { setFromBigValue(state, kLoopSet, "BenchLabValue", true); }
 BENCHMARK(QueuedLoopSetLabValue)->Unit(benchmark::kMillisecond);
 
+// A loop of 100 passes over the lab's own value against the same over a
+// page's: each kept once for its loop.
+const char *const kLoop100Set = "action=loop*loopmin=1*loopmax=100*loopaction=setdh*dh=BenchSet*value=$$_%1_$$";
+
+void Loop100SetPageValue(benchmark::State &state) { setFromBigValue(state, kLoop100Set, "BenchPageValue", false); }
+BENCHMARK(Loop100SetPageValue)->Unit(benchmark::kMillisecond);
+void Loop100SetLabValue(benchmark::State &state) { setFromBigValue(state, kLoop100Set, "BenchLabValue", false); }
+BENCHMARK(Loop100SetLabValue)->Unit(benchmark::kMillisecond);
+void QueuedLoop100SetPageValue(benchmark::State &state)
+{
+    setFromBigValue(state, kLoop100Set, "BenchPageValue", true);
+}
+BENCHMARK(QueuedLoop100SetPageValue)->Unit(benchmark::kMillisecond);
+void QueuedLoop100SetLabValue(benchmark::State &state) { setFromBigValue(state, kLoop100Set, "BenchLabValue", true); }
+BENCHMARK(QueuedLoop100SetLabValue)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -199,5 +216,9 @@ int main(int argc, char **argv)
                                       {"setdh of a page's 4 MiB value / the lab's", "SetPageValue", "SetLabValue"},
                                       {"the same through a loop", "LoopSetPageValue", "LoopSetLabValue"},
                                       {"the same through a queued loop", "QueuedLoopSetPageValue",
-                                       "QueuedLoopSetLabValue"}});
+                                       "QueuedLoopSetLabValue"},
+                                      {"a loop of 100 over the lab's 4 MiB value / over a page's",
+                                       "Loop100SetLabValue", "Loop100SetPageValue"},
+                                      {"the same queued", "QueuedLoop100SetLabValue",
+                                       "QueuedLoop100SetPageValue"}});
 }

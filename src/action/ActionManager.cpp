@@ -458,8 +458,10 @@ int ActionManager::executeAction(Action *action)
     if (!actionIsValid(action))
         return CheckFailed;
 
+    // A page's texts in its own table are written out as the values they
+    // are, inert, as the builder writes a value: read back, they run nothing.
     if (!mLogPath.IsEmpty())
-        logString(action->toString());
+        logString(pageTexts ? pageTexts->spelt(action->toString(), &ActionText::encode) : action->toString());
 
     if (action->getArgumentValue("record", true).ToBool(nullptr)
         && !jovTools::programkeys::flag("instrumentation.disabled")

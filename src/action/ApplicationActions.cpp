@@ -295,20 +295,29 @@ std::vector<jovString> loopValues(Action *action)
         return values;
     const jovString incrText = appArg(action, "loopincr");
     const jovString figuresText = appArg(action, "loopsigfigs");
-    float v = static_cast<float>(minText.ToDouble());
-    const float limit = static_cast<float>(maxText.ToDouble()) * 1.001f;
-    const float step = incrText.IsNumber() ? static_cast<float>(incrText.ToDouble()) : 1.0f;
+    const double first = minText.ToDouble();
+    const double last = maxText.ToDouble();
+    const double step = incrText.IsNumber() ? incrText.ToDouble() : 1.0;
     const int figures = figuresText.IsNumber() ? appWhole(figuresText) : 0;
-    // A step of zero or less, or one too small to move the value, would
-    // never reach the end.
-    if (!(step > 0.0f) || std::isnan(v) || std::isnan(limit))
+    // A step of zero or less would never reach the end.
+    if (!(step > 0.0) || std::isnan(first) || std::isnan(last))
         return values;
-    while (v <= limit) {
-        values.push_back(jovSigFig(v, figures));
-        const float next = v + step;
-        if (!(next > v))
+    // Each value is reckoned from the first, so that rounding does not add
+    // up over the passes, and the end gives way by a thousandth of a step,
+    // so that rounding cannot drop the last value whatever the values' size
+    // or sign.
+    const double limit = last + step / 1000.0;
+    float previous = 0.0f;
+    for (double index = 0.0;; index += 1.0) {
+        const double reckoned = first + index * step;
+        if (!(reckoned <= limit))
             break;
-        v = next;
+        // A step too small to move the value as it is written ends the loop.
+        const float value = static_cast<float>(reckoned);
+        if (index > 0.0 && !(value > previous))
+            break;
+        values.push_back(jovSigFig(value, figures));
+        previous = value;
     }
     return values;
 }
@@ -470,28 +479,174 @@ int actSetSimValue(Action *action)
 
 // --- loops, events, the main thread ---
 
-// An argument of the loop's action: its text, and whether it took in a
-// page's text.
-struct LoopArgument
-{
-    jovString key;
-    jovString value;
-    bool pages;
-    // For a page's text: the tags of its pieces between the loop's macros.
-    std::vector<jovString> pieces;
-};
-
 // The text split at each place of the macro (the pieces between them).
 std::vector<jovString> piecesAround(const jovString &text, const jovString &macro)
 {
     std::vector<jovString> pieces;
-    jovString rest = text;
-    for (int at = rest.Find(macro, true); at >= 0; at = rest.Find(macro, true)) {
-        pieces.push_back(rest.Left(at));
-        rest = rest.Sub(at + macro.Length());
+    const QByteArray &bytes = text.toByteArray();
+    const QByteArray &mark = macro.toByteArray();
+    int from = 0;
+    for (int at = bytes.indexOf(mark); at >= 0 && !mark.isEmpty(); at = bytes.indexOf(mark, from)) {
+        pieces.push_back(text.Sub(from, at - from));
+        from = at + mark.size();
     }
-    pieces.push_back(rest);
+    pieces.push_back(from == 0 ? text : text.Sub(from));
     return pieces;
+}
+
+// The words of one argument of a loop's pass, put together from what each
+// piece reads as and the words that stand for it. Where a page's text meets
+// the text beside it, the two never form a tag that neither holds: the join
+// is broken as a page's own text is (jovDataHolder::inertText), with a
+// zero-width space.
+class JoinedWords
+{
+public:
+    void add(const jovString &reads, const jovString &words)
+    {
+        const QByteArray &bytes = reads.toByteArray();
+        if (bytes.isEmpty())
+            return;
+        const QByteArray joined = mTail + bytes.left(2);
+        for (int at = std::max(0, mTail.size() - 2); at < mTail.size(); ++at) {
+            if (joined.mid(at, 3) == "$$_") {
+                mWords += kBreak;
+                mTail = QByteArray(kBreak).right(2);
+                break;
+            }
+        }
+        mWords += words;
+        mTail = (mTail + bytes.right(2)).right(2);
+    }
+    const jovString &words() const { return mWords; }
+
+private:
+    static constexpr const char *kBreak = "\xe2\x80\x8b";
+    jovString mWords;
+    // The last bytes of what the words read as.
+    QByteArray mTail;
+};
+
+// A lab's argument of at least this many bytes is kept once for all the
+// passes of its loop instead of spelt into each.
+const int kKeptOnceFrom = 4096;
+
+// A text written as the builder writes a value, for words that stand beside
+// other written words: an underscore at either end is written as a word too,
+// so that no escape word or tag forms across a join.
+jovString writtenForJoin(const jovString &text)
+{
+    jovString written = ActionText::encode(text);
+    if (written.StartsWith("_"))
+        written = jovString("UNDERSCORE_CHAR") + written.Sub(1);
+    if (!written.IsEmpty() && written.Last() == '_')
+        written = written.Left(written.Length() - 1) + "UNDERSCORE_CHAR";
+    return written;
+}
+
+// The blanks the reader trims at the ends of a value.
+bool isTrimmedBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool isBlankText(const jovString &text)
+{
+    const QByteArray &bytes = text.toByteArray();
+    return std::all_of(bytes.begin(), bytes.end(), isTrimmedBlank);
+}
+
+// The text with the blanks the reader trims taken off the ends asked for.
+jovString trimmedEnds(const jovString &text, bool front, bool back)
+{
+    const QByteArray &bytes = text.toByteArray();
+    int begin = 0;
+    int end = bytes.size();
+    while (front && begin < end && isTrimmedBlank(bytes[begin]))
+        ++begin;
+    while (back && end > begin && isTrimmedBlank(bytes[end - 1]))
+        --end;
+    return begin == 0 && end == bytes.size() ? text : text.Sub(begin, end - begin);
+}
+
+// An argument of the loop's action: its text, whether it took in a page's
+// text, and its pieces between the loop's macros.
+struct LoopArgument
+{
+    jovString key;
+    jovString value;
+    bool pages = false;
+    std::vector<jovString> pieces;
+    // For a page's text: the tags of its pieces.
+    std::vector<jovString> tags;
+    // For a long text of the lab's own, kept once (see ownWords): whether
+    // each piece is blank, and the tags of the pieces as kept, by piece and
+    // by the ends trimmed.
+    bool keptOnce = false;
+    std::vector<bool> blank;
+    std::vector<jovString> written;
+    std::map<size_t, jovString> keptTags;
+};
+
+// The words of a lab's argument kept once, for one pass: read as the
+// argument's text with the value in place of each macro would be, its ends
+// trimmed, but with each piece a tag of the loop's table.
+jovString ownWords(LoopArgument &argument, const jovString &value, jovTools::PageTextTable &texts)
+{
+    const size_t count = 2 * argument.pieces.size() - 1;
+    const bool blankValue = isBlankText(value);
+    const auto blankAt = [&](size_t at) { return at % 2 == 1 ? blankValue : bool(argument.blank[at / 2]); };
+    size_t first = 0;
+    while (first < count && blankAt(first))
+        ++first;
+    size_t last = count;
+    while (last > first && blankAt(last - 1))
+        --last;
+    jovString words;
+    for (size_t at = first; at < last; ++at) {
+        const bool front = at == first;
+        const bool back = at + 1 == last;
+        if (at % 2 == 1) {
+            words += writtenForJoin(trimmedEnds(value, front, back));
+            continue;
+        }
+        const size_t key = at * 4 + (front ? 2 : 0) + (back ? 1 : 0);
+        auto kept = argument.keptTags.find(key);
+        if (kept == argument.keptTags.end()) {
+            const jovString &whole = argument.pieces[at / 2];
+            const jovString piece = trimmedEnds(whole, front, back);
+            const jovString written =
+                piece.Length() == whole.Length() ? argument.written[at / 2] : writtenForJoin(piece);
+            kept = argument.keptTags.emplace(key, piece.IsEmpty() ? piece : texts.keepWritten(written)).first;
+        }
+        words += kept->second;
+    }
+    return words;
+}
+
+// Whether a lab's argument is long enough to be kept once, and each pass's
+// text of it still fits what an expansion may hold; if so, its pieces are
+// written for it.
+bool keepsOnce(LoopArgument &argument, const std::vector<jovString> &values)
+{
+    if (argument.value.Length() < kKeptOnceFrom)
+        return false;
+    long long longest = 0;
+    for (const jovString &value : values)
+        longest = std::max<long long>(longest, writtenForJoin(value).Length());
+    long long bytes = longest * static_cast<long long>(argument.pieces.size() - 1);
+    std::vector<jovString> written;
+    for (const jovString &piece : argument.pieces) {
+        written.push_back(writtenForJoin(piece));
+        bytes += written.back().Length();
+    }
+    if (bytes > jovDataHolder::maxExpandedBytes())
+        return false;
+    argument.keptOnce = true;
+    argument.written = std::move(written);
+    for (const jovString &piece : argument.pieces)
+        argument.blank.push_back(isBlankText(piece));
+    return true;
 }
 
 int actLoop(Action *action)
@@ -509,7 +664,8 @@ int actLoop(Action *action)
     // A page's text goes into the text of the loop's actions as a tag naming
     // it in their page's texts (jovTools::PageTextTable), which every one of
     // them, and every copy a queue makes, shares: kept once, before the
-    // first is performed, however many passes name it.
+    // first is performed, however many passes name it. So does a long text
+    // of the lab's own, as its words.
     const auto texts = std::make_shared<jovTools::PageTextTable>();
     static const char *const skipped[] = {"action", "loopvals", "loopmin", "loopmax", "loopincr", "loopvaldelim"};
     jovString name;
@@ -525,12 +681,19 @@ int actLoop(Action *action)
             name = value;
             continue;
         }
-        arguments.push_back({key, value, argumentWatch.tookIn(), {}});
+        arguments.emplace_back();
         LoopArgument &argument = arguments.back();
-        anyPages = anyPages || argument.pages || (pageValues && value.Contains(macro));
+        argument.key = key;
+        argument.value = value;
+        argument.pages = argumentWatch.tookIn();
+        argument.pieces = piecesAround(value, macro);
+        const bool pagesValueIn = pageValues && argument.pieces.size() > 1;
+        anyPages = anyPages || argument.pages || pagesValueIn;
         if (argument.pages) {
-            for (const jovString &piece : piecesAround(value, macro))
-                argument.pieces.push_back(piece.IsEmpty() ? piece : texts->keep(piece));
+            for (const jovString &piece : argument.pieces)
+                argument.tags.push_back(piece.IsEmpty() ? piece : texts->keep(piece));
+        } else if (!pagesValueIn) {
+            keepsOnce(argument, values);
         }
     }
     std::vector<jovString> valueTags;
@@ -548,18 +711,25 @@ int actLoop(Action *action)
         // loop's value put in first: it stays the value of its one argument.
         // The lab's own words around a page's text are encoded.
         ActionText text = ActionText::given(jovString("action=") + ActionText::encode(name));
-        for (const LoopArgument &argument : arguments) {
+        for (LoopArgument &argument : arguments) {
             if (argument.pages) {
-                jovString filled = argument.pieces.front();
-                for (size_t piece = 1; piece < argument.pieces.size(); ++piece)
-                    filled += valueWord + argument.pieces[piece];
-                text.words((jovString("*") + argument.key + "=" + filled).toCString());
-            } else if (pageValues && argument.value.Contains(macro)) {
-                const std::vector<jovString> pieces = piecesAround(argument.value, macro);
-                jovString filled = ActionText::encodeTrimmed(pieces.front());
-                for (size_t piece = 1; piece < pieces.size(); ++piece)
-                    filled += valueWord + ActionText::encodeTrimmed(pieces[piece]);
-                text.words((jovString("*") + ActionText::encode(argument.key) + "=" + filled).toCString());
+                JoinedWords filled;
+                filled.add(argument.pieces.front(), argument.tags.front());
+                for (size_t piece = 1; piece < argument.pieces.size(); ++piece) {
+                    filled.add(value, valueWord);
+                    filled.add(argument.pieces[piece], argument.tags[piece]);
+                }
+                text.words((jovString("*") + argument.key + "=" + filled.words()).toCString());
+            } else if (pageValues && argument.pieces.size() > 1) {
+                JoinedWords filled;
+                filled.add(argument.pieces.front(), ActionText::encodeTrimmed(argument.pieces.front()));
+                for (size_t piece = 1; piece < argument.pieces.size(); ++piece) {
+                    filled.add(value, valueWord);
+                    filled.add(argument.pieces[piece], ActionText::encodeTrimmed(argument.pieces[piece]));
+                }
+                text.words((jovString("*") + ActionText::encode(argument.key) + "=" + filled.words()).toCString());
+            } else if (argument.keptOnce) {
+                text.words((jovString("*") + argument.key + "=" + ownWords(argument, value, *texts)).toCString());
             } else {
                 jovString filled = argument.value;
                 filled.Replace(macro, value);

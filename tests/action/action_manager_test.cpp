@@ -7,6 +7,7 @@
 #include "jovTools/base/jovMouse.h"
 #include "jovTools/events/WaitingWork.h"
 #include "jovTools/values/jovDataHolder.h"
+#include "jovTools/values/jovPageAccess.h"
 #include "jovTools/base/jovGlobals.h"
 #include "jovTools/files/jovPageFiles.h"
 #include "jovTools/base/jovPrompt.h"
@@ -770,24 +771,31 @@ TEST_F(ActionManagerTest, RecordingFollowsTheArgument)
     EXPECT_EQ(host.recorded, 1);
 }
 
-TEST(ActionManagerLog, DevelopmentModeWritesOneLinePerPassedAction)
+// Performs the actions in development mode, with "test" doing nothing, and
+// gives the action log's text; `folder` is where it was written.
+QString actionLogOf(const QTemporaryDir &folder, const std::vector<jovString> &texts)
 {
-    QTemporaryDir dir;
     actiontest::FakeHost host;
     host.devMode = true;
-    host.baseDir = dir.path();
+    host.baseDir = folder.path();
     ActionManager::setHost(&host);
     ActionManager *manager = ActionManager::Init();
     manager->getPerformerForName("test")->registerHandler("test", [](Action *) { return 0; });
-    ActionManager::PerformAction("model=m2*action=test", nullptr, false, vornik::ActionOrigin::Program);
-    ActionManager::PerformAction("action=test*conditions=1 > 2", nullptr, false, vornik::ActionOrigin::Program); // failed: not logged
-    ActionManager::PerformAction("action=unknownname", nullptr, false, vornik::ActionOrigin::Program);           // logged, then 8
+    for (const jovString &text : texts)
+        ActionManager::PerformAction(text, nullptr, false, vornik::ActionOrigin::Program);
     ActionManager::Release();
     ActionManager::setHost(nullptr);
+    QFile file(folder.path() + "/actions.log");
+    return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+}
 
-    QFile file(dir.path() + "/actions.log");
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QStringList lines = QString::fromLatin1(file.readAll()).split('\n');
+TEST(ActionManagerLog, DevelopmentModeWritesOneLinePerPassedAction)
+{
+    QTemporaryDir dir;
+    const QStringList lines = actionLogOf(dir, {"model=m2*action=test",
+                                                "action=test*conditions=1 > 2", // failed: not logged
+                                                "action=unknownname"})          // logged, then 8
+                                  .split('\n');
     ASSERT_GE(lines.size(), 5);
     EXPECT_EQ(lines[0], "Action Log");
     EXPECT_EQ(lines[1], "");
@@ -800,6 +808,28 @@ TEST(ActionManagerLog, DevelopmentModeWritesOneLinePerPassedAction)
     // page's file.
     EXPECT_TRUE(jovTools::pagefiles::pageCouldHaveWritten(jovString(dir.path() + "/actions.log"),
                                                           jovTools::pagefiles::WriteRoom()));
+}
+
+// A page's value in an action's own table of texts is logged as the value
+// it is, written so that the line read back gives that one value and runs
+// nothing; no tag of the table shows.
+TEST(ActionManagerLog, APagesValueIsLoggedAsWrittenAndInert)
+{
+    const jovString written("a*action=setdh*dh=AaLogHijacked*value=1 &z=y?q [b] \"c\" $$");
+    {
+        const jovTools::pageaccess::PageScope page;
+        jovTools::jovDataHolder::setDataHolderValue("AaLogPage", written, "");
+    }
+    QTemporaryDir dir;
+    const QString log = actionLogOf(dir, {"action=loop*loopvals=1*loopaction=test*note=$$_AaLogPage_$$"});
+    EXPECT_FALSE(log.contains("PageTexts")) << log.toStdString();
+    const QStringList lines = log.split('\n').filter("] action=test");
+    ASSERT_EQ(lines.size(), 1) << log.toStdString();
+    const QString text = lines[0].mid(lines[0].indexOf("] ") + 2);
+    std::unique_ptr<Action> read(Action::actionFromUrl(jovString(text)));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->getArguments().size(), 2u);
+    EXPECT_EQ(read->getArgumentValue("note", true), written);
 }
 
 TEST(ActionManagerLog, NoLogOutsideDevelopmentMode)

@@ -425,7 +425,6 @@ TEST_F(AppActionTest, LoopValuesOfListsAndRanges)
         {"*loopmin=0*loopmax=1*loopincr=0.25", {"0", "0", "1", "1", "1"}},
         {"*loopmin=0*loopmax=1*loopincr=0.25*loopsigfigs=2", {"0.0", "0.25", "0.50", "0.75", "1.0"}},
         {"*loopmin=1*loopmax=3", {"1", "2", "3"}},
-        {"*loopmin=-3*loopmax=-1", {"-3", "-2"}},
         {"*loopmin=3*loopmax=1", {}},
         {"*loopmin=a*loopmax=3", {}},
         // A step of zero or less ends at once instead of running for ever.
@@ -434,17 +433,42 @@ TEST_F(AppActionTest, LoopValuesOfListsAndRanges)
         // A step too small to move the value ends too.
         {"*loopmin=1e9*loopmax=2e9*loopincr=1e-9", {"1e+09"}},
     };
-    for (const Case &c : cases) {
-        std::unique_ptr<Action> action(Action::actionFromUrl(jovString("action=loop") + c.arguments));
-        ASSERT_NE(action, nullptr);
+    const auto valuesOf = [](const char *arguments) {
+        std::unique_ptr<Action> action(Action::actionFromUrl(jovString("action=loop") + arguments));
         std::vector<std::string> values;
         for (const jovString &value : vornik::appactions::loopValues(action.get()))
             values.emplace_back(value.toCString());
+        return values;
+    };
+    for (const Case &c : cases) {
+        const std::vector<std::string> values = valuesOf(c.arguments);
         if (std::string(c.arguments).find("1e9") != std::string::npos)
             EXPECT_EQ(values.size(), 1u) << c.arguments;
         else
             EXPECT_EQ(values, c.expected) << c.arguments;
     }
+
+    // A loop ends on its last value, neither before it nor a step past it,
+    // whatever the size and sign of its values and however its step rounds.
+    const auto counted = [](int first, int last) {
+        std::vector<std::string> values;
+        for (int value = first; value <= last; ++value)
+            values.push_back(std::to_string(value));
+        return values;
+    };
+    const Case ends[] = {
+        {"*loopmin=1*loopmax=1000", counted(1, 1000)},
+        {"*loopmin=-3*loopmax=-1", {"-3", "-2", "-1"}},
+        {"*loopmin=-1000*loopmax=-998", {"-1000", "-999", "-998"}},
+        {"*loopmin=0*loopmax=1*loopincr=0.25*loopsigfigs=2", {"0.0", "0.25", "0.50", "0.75", "1.0"}},
+        {"*loopmin=0*loopmax=0.3*loopincr=0.1*loopsigfigs=1", {"0", "0.1", "0.2", "0.3"}},
+        {"*loopmin=0*loopmax=2*loopincr=0.1*loopsigfigs=2", {"0.0", "0.10", "0.20", "0.30", "0.40", "0.50", "0.60",
+                                                            "0.70", "0.80", "0.90", "1.0", "1.1", "1.2", "1.3",
+                                                            "1.4", "1.5", "1.6", "1.7", "1.8", "1.9", "2.0"}},
+        {"*loopmin=100000*loopmax=100002", {"100000", "100001", "100002"}},
+    };
+    for (const Case &c : ends)
+        EXPECT_EQ(valuesOf(c.arguments), c.expected) << c.arguments;
 }
 
 TEST_F(AppActionTest, LoopIssuesOneActionPerValue)
@@ -461,6 +485,118 @@ TEST_F(AppActionTest, LoopIssuesOneActionPerValue)
     ASSERT_EQ(issued.size(), 2u);
     EXPECT_EQ(issued[0], jovString("action=test*loopdelim=;*loopsigfigs=0*loopvalmacro=1*n=1"));
     EXPECT_EQ(issued[1], jovString("action=test*loopdelim=;*loopsigfigs=0*loopvalmacro=2*n=2"));
+}
+
+// Every pass of a loop gives a page's text as written, whatever the values:
+// a value, empty or not, never joins the pieces of a page's text around it
+// (nor the lab's words around a page's value) into a tag that runs.
+TEST_F(AppActionTest, LoopPassesGiveAPagesTextAsWritten)
+{
+    const vornik::Command::Handler setdh = vornik::Commands::find("setdh")->handler;
+    std::vector<jovString> set;
+    manager->getPerformerForName("setdh")->registerHandler("setdh", [&](Action *action) {
+        const int result = setdh(action);
+        set.push_back(jovDataHolder::getDataHolder("AaLoopOut", "", false)->getData());
+        return result;
+    });
+    jovDataHolder::setDataHolderValue("AaLabSecret", "the lab's secret", "");
+    const auto pages = [](const char *text) {
+        const jovTools::pageaccess::PageScope page;
+        jovDataHolder::setDataHolderValue("AaLoopPage", text, "");
+    };
+    const jovString zeroWidthSpace("\xe2\x80\x8b");
+    struct Case
+    {
+        const char *pagesText; // the page's text in the holder AaLoopPage
+        const char *loop;
+        std::vector<jovString> asWritten; // each pass's value, as written
+    };
+    const Case cases[] = {
+        {"$$LOOP_VAL_AaLabSecret_$$", "loopvals=y,*loopaction=setdh*dh=AaLoopOut*value=$$_AaLoopPage_$$",
+         {"$$y_AaLabSecret_$$", "$$_AaLabSecret_$$"}},
+        {"$$LOOP_VALAaLabSecret_$$", "loopvals=_*loopaction=setdh*dh=AaLoopOut*value=$$_AaLoopPage_$$",
+         {"$$_AaLabSecret_$$"}},
+        {"$LOOP_VAL$_AaLabSecret_$$", "loopvals=$,*loopaction=setdh*dh=AaLoopOut*value=$$_AaLoopPage_$$",
+         {"$$$_AaLabSecret_$$", "$$_AaLabSecret_$$"}},
+        {"$$LOOP_VALLOOP_VAL_AaLabSecret_$$", "loopvals=,$*loopaction=setdh*dh=AaLoopOut*value=$$_AaLoopPage_$$",
+         {"$$_AaLabSecret_$$", "$$$$_AaLabSecret_$$"}},
+        // the page's values beside the lab's words
+        {"_AaLabSecret_$$,$_AaLabSecret_$$",
+         "loopvals=$$_AaLoopPage_$$*loopaction=setdh*dh=AaLoopOut*value=$$LOOP_VAL",
+         {"$$_AaLabSecret_$$", "$$$_AaLabSecret_$$"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.pagesText) + " / " + c.loop);
+        pages(c.pagesText);
+        set.clear();
+        EXPECT_EQ(perform(jovString("action=loop*") + c.loop), 0);
+        ASSERT_EQ(set.size(), c.asWritten.size());
+        for (size_t pass = 0; pass < set.size(); ++pass) {
+            jovString shown = set[pass];
+            shown.Replace(zeroWidthSpace, jovString());
+            EXPECT_EQ(shown, c.asWritten[pass]) << pass;
+            EXPECT_FALSE(set[pass].Contains("$$_")) << pass << ": " << set[pass].toCString();
+        }
+        // Nothing ran: the lab's holders read as they were.
+        EXPECT_EQ(holder("AaLoopOut"), set.back());
+    }
+}
+
+// A loop over the lab's own large value holds it once for all its passes,
+// as it holds a page's: a queued loop of 100 passes over a 4 MiB value runs
+// whole, each pass with the value as the lab's text reads (its ends trimmed,
+// the loop's value in place), and the value stays the lab's. A short value
+// reads the same way.
+TEST_F(AppActionTest, AQueuedLoopOverTheLabsLargeValueRunsWhole)
+{
+    const vornik::Command::Handler setdh = vornik::Commands::find("setdh")->handler;
+    std::vector<QByteArray> set;
+    std::vector<bool> setByPage;
+    manager->getPerformerForName("setdh")->registerHandler("setdh", [&](Action *action) {
+        const int result = setdh(action);
+        jovDataHolder *out = jovDataHolder::getDataHolder("AaLabLoopSet", "", false);
+        set.push_back(out->getData().toByteArray());
+        setByPage.push_back(out->writtenByPage());
+        return result;
+    });
+    const auto inert = [](const QByteArray &text) {
+        return jovDataHolder::inertText(jovString(text)).toByteArray();
+    };
+    for (const bool big : {true, false}) {
+        const QByteArray body = QByteArray(big ? 4 * 1024 * 1024 - 256 : 16, 'L') + " a*b=c_CHAR x $$";
+        jovDataHolder::setDataHolderValue("AaLabLoopValue", jovString(body + "  "), "");
+        jovDataHolder::setDataHolderValue("AaLabLoopBody", jovString(body), "");
+        const struct
+        {
+            const char *value;
+            std::function<QByteArray(const QByteArray &)> expected;
+        } forms[] = {
+            {"$$_AaLabLoopValue_$$", [&](const QByteArray &) { return body; }},
+            {"LOOP_VAL-$$_AaLabLoopValue_$$-LOOP_VAL",
+             [&](const QByteArray &pass) { return pass + "-" + body + "  -" + pass; }},
+            // the lab's words about the value form no tag across a join
+            {"LOOP_VAL_$$_AaLabLoopBody_$$_", [&](const QByteArray &pass) { return inert(pass + "_" + body + "_"); }},
+        };
+        for (const auto &form : forms) {
+            SCOPED_TRACE(std::string(form.value) + (big ? ", 4 MiB" : ", short"));
+            set.clear();
+            setByPage.clear();
+            const long long heldBefore = jovTools::waitingwork::held();
+            testing::internal::CaptureStderr();
+            perform(jovString("action=loop*loopmin=1*loopmax=100*loopaction=setdh*dh=AaLabLoopSet*queue=true*value=")
+                    + form.value);
+            ActionManager::FlushAllQueues();
+            const std::string told = testing::internal::GetCapturedStderr();
+            ASSERT_EQ(set.size(), 100u) << told.substr(0, 400);
+            for (size_t pass = 0; pass < set.size(); ++pass) {
+                const QByteArray expected = form.expected(QByteArray::number(int(pass) + 1));
+                ASSERT_TRUE(set[pass] == expected)
+                    << pass << ": " << set[pass].size() << " " << set[pass].right(48).toStdString();
+                ASSERT_FALSE(setByPage[pass]) << pass;
+            }
+            EXPECT_EQ(jovTools::waitingwork::held(), heldBefore);
+        }
+    }
 }
 
 TEST_F(AppActionTest, LoopValuesNeverBecomeExtraArguments)

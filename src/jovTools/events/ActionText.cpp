@@ -86,35 +86,46 @@ jovString ActionText::encodeValue(const jovString &value, bool exactEnds)
         while (last > first && isTrimmed(bytes.at(last - 1)))
             --last;
     }
-    jovString encoded;
+    // The characters that stay as they are go over in runs.
+    QByteArray encoded;
+    int plainFrom = 0;
     for (int i = 0; i < length; ++i) {
         const char c = bytes.at(i);
+        const char *word = nullptr;
         if ((i < first || i >= last) && isEdgeSpace(c)) {
-            encoded += c == ' ' ? "BLANK_CHAR" : c == '\r' ? "RETURN_CHAR" : c == '\v' ? "VSPACE_CHAR" : "FORMFEED_CHAR";
+            word = c == ' ' ? "BLANK_CHAR" : c == '\r' ? "RETURN_CHAR" : c == '\v' ? "VSPACE_CHAR" : "FORMFEED_CHAR";
+        } else {
+            switch (c) {
+            case '*': word = "ASTERISK_CHAR"; break;
+            case '&': word = "AMP_CHAR"; break;
+            case '?': word = "QUESTION_CHAR"; break;
+            case '\n': word = "NEWLINE_CHAR"; break;
+            case '\t': word = "TAB_CHAR"; break;
+            case '"': word = "DQUOTE_CHAR"; break;
+            case '\\': word = "BACKSLASH_CHAR"; break;
+            case '[': word = "LBRACKET_CHAR"; break;
+            case '%': word = "PERCENT_CHAR"; break;
+            case '+': word = "PLUS_CHAR"; break;
+            case '=': word = "EQUALS_CHAR"; break;
+            case '_':
+                if (joinsAWord(i))
+                    word = "UNDERSCORE_CHAR";
+                break;
+            default: break;
+            }
+        }
+        if (!word)
             continue;
-        }
-        switch (c) {
-        case '*': encoded += "ASTERISK_CHAR"; break;
-        case '&': encoded += "AMP_CHAR"; break;
-        case '?': encoded += "QUESTION_CHAR"; break;
-        case '\n': encoded += "NEWLINE_CHAR"; break;
-        case '\t': encoded += "TAB_CHAR"; break;
-        case '"': encoded += "DQUOTE_CHAR"; break;
-        case '\\': encoded += "BACKSLASH_CHAR"; break;
-        case '[': encoded += "LBRACKET_CHAR"; break;
-        case '%': encoded += "PERCENT_CHAR"; break;
-        case '+': encoded += "PLUS_CHAR"; break;
-        case '=': encoded += "EQUALS_CHAR"; break;
-        case '_':
-            if (joinsAWord(i))
-                encoded += "UNDERSCORE_CHAR";
-            else
-                encoded += c;
-            break;
-        default: encoded += c;
-        }
+        if (plainFrom == 0)
+            encoded.reserve(length + length / 8 + 16);
+        encoded.append(bytes.constData() + plainFrom, i - plainFrom);
+        encoded.append(word);
+        plainFrom = i + 1;
     }
-    return encoded;
+    if (plainFrom == 0)
+        return value;
+    encoded.append(bytes.constData() + plainFrom, length - plainFrom);
+    return jovString(encoded);
 }
 
 jovString ActionText::encodeKey(const jovString &value)

@@ -183,8 +183,9 @@ const int kTableDigits = 16;
 
 // The entry a table's tag names (see PageTextTable), or nothing: the tag
 // must stand in the outermost text being expanded while the table is in use.
-jovString pageTextNamed(const QByteArray &id)
+jovString pageTextNamed(const QByteArray &id, bool *pages)
 {
+    *pages = true;
     const int indexAt = 1 + kTableDigits + 1;
     if (id.size() <= indexAt || id.size() > indexAt + 9 || id[indexAt - 1] != 'x')
         return jovString();
@@ -196,7 +197,7 @@ jovString pageTextNamed(const QByteArray &id)
     if (!numbered || !indexed || !std::all_of(id.begin() + indexAt, id.end(), digit) || tExpansionDepth != 1
         || !tPageTexts || tPageTexts->size() <= index)
         return jovString();
-    return tPageTexts->named(number, index);
+    return tPageTexts->named(number, index, pages);
 }
 
 // The text a page-text tag's id carries (see pageTextTag), inert: digits
@@ -403,20 +404,70 @@ jovString jovDataHolder::pageTextTag(const jovString &text)
     return jovString("$$_") + kPageTextsGroup + "::" + jovString(inert(text).toByteArray().toHex()) + "_$$";
 }
 
-jovString PageTextTable::named(quint64 number, int index) const
+int jovDataHolder::maxExpandedBytes()
 {
-    return mNumber == number && index >= 0 && index < size() ? mTexts[size_t(index)] : jovString();
+    return kMaxExpandedBytes;
+}
+
+jovString PageTextTable::named(quint64 number, int index, bool *pages) const
+{
+    if (mNumber != number || index < 0 || index >= size())
+        return jovString();
+    *pages = !mWritten[size_t(index)];
+    return mTexts[size_t(index)];
 }
 
 PageTextTable::PageTextTable() : mNumber(QRandomGenerator::system()->generate64()) {}
 
+jovString PageTextTable::tagOf(int index) const
+{
+    return jovString("$$_") + kPageTextsGroup + "::t"
+           + jovString(QByteArray::number(mNumber, 16).rightJustified(kTableDigits, '0')) + "x"
+           + jovString::stringFromInt(index) + "_$$";
+}
+
 jovString PageTextTable::keep(const jovString &text)
 {
     mTexts.push_back(inert(text));
+    mWritten.push_back(false);
     mBytes += mTexts.back().Length();
-    return jovString("$$_") + kPageTextsGroup + "::t"
-           + jovString(QByteArray::number(mNumber, 16).rightJustified(kTableDigits, '0')) + "x"
-           + jovString::stringFromInt(size() - 1) + "_$$";
+    return tagOf(size() - 1);
+}
+
+jovString PageTextTable::keepWritten(const jovString &written)
+{
+    mTexts.push_back(written);
+    mWritten.push_back(true);
+    mBytes += written.Length();
+    return tagOf(size() - 1);
+}
+
+jovString PageTextTable::spelt(const jovString &text, const std::function<jovString(const jovString &)> &write) const
+{
+    const QByteArray &bytes = text.toByteArray();
+    const QByteArray head = tagOf(0).toByteArray().chopped(4); // up to the index: "...x"
+    if (mTexts.empty() || !bytes.contains(head))
+        return text;
+    QByteArray out;
+    int from = 0;
+    for (int at = bytes.indexOf(head); at >= 0; at = bytes.indexOf(head, from)) {
+        int end = at + head.size();
+        while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9')
+            ++end;
+        bool indexed = false;
+        const int index = bytes.mid(at + head.size(), end - at - head.size()).toInt(&indexed, 10);
+        if (!indexed || index >= size() || bytes.mid(end, 3) != "_$$") {
+            out.append(bytes.constData() + from, at + head.size() - from);
+            from = at + head.size();
+            continue;
+        }
+        out.append(bytes.constData() + from, at - from);
+        const jovString &kept = mTexts[size_t(index)];
+        out.append((mWritten[size_t(index)] ? kept : write(kept)).toByteArray());
+        from = end + 3;
+    }
+    out.append(bytes.constData() + from, bytes.size() - from);
+    return jovString(out);
 }
 
 std::shared_ptr<PageTextTable> PageTextTable::copy() const
@@ -552,10 +603,14 @@ jovString jovDataHolder::getDataHolderValue(const jovString &id, const jovString
     if (group == kPageTextsGroup) {
         // The page's text the tag names or carries, whatever it spells: never
         // a holder, so nothing another tag wrote is read in its place. It is
-        // inert already: nothing in it to expand.
-        ++tPageTextReads;
-        tReadIsPagesText = true;
-        return id.GetChar(0) == 't' ? pageTextNamed(id.toByteArray()) : pageTextCarried(id);
+        // inert already: nothing in it to expand. Words of the action's own
+        // text kept in its table read as the text they stand in.
+        bool pages = true;
+        const jovString named = id.GetChar(0) == 't' ? pageTextNamed(id.toByteArray(), &pages) : pageTextCarried(id);
+        if (pages)
+            ++tPageTextReads;
+        tReadIsPagesText = pages;
+        return named;
     }
     if (group == kPropertiesGroup) {
         tReadIsPagesText = false;

@@ -44,6 +44,12 @@ public:
     // Keeps the text (with no tag left in it, as a page's text reads) and
     // gives the tag that names it.
     jovString keep(const jovString &text);
+    // Keeps words of the action's own text, written as the program writes a
+    // value into an action text (vornik::ActionText), and gives the tag that
+    // names them: they read as the text they stand in, decoded with it, not
+    // as a page's text. For a long text that many actions share (a loop's
+    // passes), kept once.
+    jovString keepWritten(const jovString &written);
     int size() const { return static_cast<int>(mTexts.size()); }
     // The bytes its texts hold.
     long long bytes() const { return mBytes; }
@@ -51,12 +57,20 @@ public:
     // changing what this one names (the texts themselves are shared).
     std::shared_ptr<PageTextTable> copy() const;
     // The text the tag of this number and index names: empty unless it is
-    // one of this table's.
-    jovString named(quint64 number, int index) const;
+    // one of this table's. `pages` tells whether it is a page's text.
+    jovString named(quint64 number, int index, bool *pages) const;
+    // The text with each of this table's tags in it spelt out: a page's text
+    // as `write` writes it (so that it reads back as that one value and runs
+    // nothing), the action's own words as they were kept.
+    jovString spelt(const jovString &text, const std::function<jovString(const jovString &)> &write) const;
 
 private:
+    jovString tagOf(int index) const;
+
     quint64 mNumber;
     std::vector<jovString> mTexts;
+    // Which of the texts are words of the action's own text (keepWritten).
+    std::vector<bool> mWritten;
     long long mBytes = 0;
 };
 using SharedPageTexts = std::shared_ptr<const PageTextTable>;
@@ -129,6 +143,9 @@ public:
     // The actions the program builds keep a page's text in a table of their
     // own (PageTextTable); a text holding this tag reads as it did.
     static jovString pageTextTag(const jovString &text);
+    // The most bytes an expanded text holds: a tag whose value would take the
+    // text further stays as it is.
+    static int maxExpandedBytes();
 
     // While one is alive on this thread, the tags of the table name its texts
     // where the outermost text being expanded holds them (an action's own
