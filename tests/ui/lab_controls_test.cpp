@@ -1099,6 +1099,8 @@ TEST(TimestepLabelTest, LabelsPaintTheirTexts)
     EXPECT_GT(dayText.second, 0);
     EXPECT_LT(dayText.first, 8) << "left-aligned two pixels in";
 
+    // Status messages of earlier tests are not this window's.
+    vornik::StatusMessageLabel::setStatusMessage(jovString());
     EXPECT_EQ(darkColumns(status).second, 0);
     MainFrame::getMainFrame()->setStatusMessage("Pond ready", 0);
     EXPECT_EQ(str(vornik::StatusMessageLabel::statusMessage()), "Pond ready");

@@ -33,6 +33,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include <algorithm>
 #include <memory>
 #include <string>
@@ -515,11 +518,16 @@ TEST_F(ModelWiring, AResetPutsTheRulesOfSpeciesAndSitesBackAsAFreshLoadHasThem)
 {
     // The same seed before the load and before the reset: a run after the
     // reset is the run the fresh model gave.
+    // Read from its file, as a lab's model is.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.filePath("pond.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(frogPondText().c_str());
+    file.close();
     Model model;
     jovRandom::initRandSeed(2718);
-    const std::string text = frogPondText();
-    std::unique_ptr<jovXMLElement> root(jovXMLElement::createFromString(text.c_str(), false, false));
-    ASSERT_TRUE(root && model.loadModel(root.get(), &errors)) << firstMessage(errors);
+    ASSERT_TRUE(model.loadModel(jovString(file.fileName().toUtf8().constData()), &errors)) << firstMessage(errors);
     EXPECT_TRUE(errors.empty()) << firstMessage(errors);
     ASSERT_TRUE(model.setResetMode(AllSitesReset));
     const std::vector<ParameterOwnerImp *> newtRules =
