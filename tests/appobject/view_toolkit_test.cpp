@@ -11,6 +11,7 @@
 #include "app/runtime/QuitReleases.h"
 #include "app/runtime/ViewToolkitConnection.h"
 #include "jovTools/base/jovMouse.h"
+#include "jovTools/calc/jovCalculatorManager.h"
 #include "jovTools/ui/jovViewRenderer.h"
 #include "jovTools/values/jovDataHolder.h"
 
@@ -139,6 +140,28 @@ TEST_F(ViewToolkitConnection, LabLoadsEmptyTheRegistryAndQuittingDeletesTheFacto
     new NoRenderers();
     vornik::QuitReleases::runAll();
     EXPECT_EQ(jovTools::jovViewRendererFactory::installedFactory(), nullptr);
+}
+
+TEST_F(ViewToolkitConnection, QuittingReleasesTheCalculatorsThenTheLayoutDialogThenTheFactory)
+{
+    start();
+    std::vector<std::pair<int, std::string>> releases;
+    for (const vornik::QuitRelease &release : vornik::QuitReleases::list()) {
+        const std::string name = release.name.toCString();
+        if (name == "calculators" || name == "layout dialog" || name == "view renderer factory")
+            releases.emplace_back(release.order, name);
+    }
+    EXPECT_EQ(releases, (std::vector<std::pair<int, std::string>>{
+                            {vornik::quitorder::Calculators, "calculators"},
+                            {vornik::quitorder::LayoutDialog, "layout dialog"},
+                            {vornik::quitorder::ViewRendererFactory, "view renderer factory"}}));
+
+    // The calculators a "docalc" makes go with the program's quit.
+    jovTools::jovCalculatorManager::initializeCalculators();
+    ASSERT_NE(jovTools::jovCalculatorManager::getCalculator("multiply"), nullptr);
+    (*app)->quitApp();
+    EXPECT_TRUE((*app)->isQuitting());
+    EXPECT_EQ(jovTools::jovCalculatorManager::getCalculator("multiply"), nullptr);
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "action/Action.h"
 #include "action/ActionManager.h"
 #include "app/functions/DataHolderFunctionEvaluator.h"
+#include "app/runtime/ApplicationCommands.h"
 #include "jovTools/ui/jovButton.h"
 #include "jovTools/ui/jovChoiceButton.h"
 #include "jovTools/ui/jovViewCover.h"
@@ -31,6 +32,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStatusBar>
 #include <QWheelEvent>
 
 #include <functional>
@@ -1097,12 +1099,35 @@ TEST(TimestepLabelTest, LabelsPaintTheirTexts)
     EXPECT_GT(dayText.second, 0);
     EXPECT_LT(dayText.first, 8) << "left-aligned two pixels in";
 
+    // Status messages of earlier tests are not this window's.
+    vornik::StatusMessageLabel::setStatusMessage(jovString());
     EXPECT_EQ(darkColumns(status).second, 0);
     MainFrame::getMainFrame()->setStatusMessage("Pond ready", 0);
     EXPECT_EQ(str(vornik::StatusMessageLabel::statusMessage()), "Pond ready");
     const auto statusText = darkColumns(status);
     EXPECT_GT(statusText.second, 0);
     EXPECT_GT(statusText.first, 20) << "centred";
+
+    // The "statusmessage" action shows its message on the label as well as
+    // in the status bar; an empty one clears both.
+    vornik::registerApplicationCommands();
+    const bool hadGui = jovGlobals::gHasGui;
+    jovGlobals::gHasGui = true;
+    vornik::ActionManager::Init();
+    const auto perform = [](const char *text) {
+        return vornik::ActionManager::PerformAction(jovString(text), nullptr, false, vornik::ActionOrigin::Program);
+    };
+    vornik::StatusMessageLabel::setStatusMessage(jovString());
+    EXPECT_EQ(darkColumns(status).second, 0);
+    EXPECT_EQ(perform("action=statusmessage*message=Frogs arrived*time=0"), 0);
+    EXPECT_EQ(str(vornik::StatusMessageLabel::statusMessage()), "Frogs arrived");
+    EXPECT_EQ(MainFrame::getMainFrame()->statusBar()->currentMessage(), QString("Frogs arrived"));
+    EXPECT_GT(darkColumns(status).second, 0);
+    EXPECT_EQ(perform("action=statusmessage*message="), 0);
+    EXPECT_EQ(darkColumns(status).second, 0);
+    EXPECT_TRUE(MainFrame::getMainFrame()->statusBar()->currentMessage().isEmpty());
+    vornik::ActionManager::Release();
+    jovGlobals::gHasGui = hadGui;
     vornik::StatusMessageLabel::setStatusMessage(jovString());
 }
 

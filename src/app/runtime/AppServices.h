@@ -48,6 +48,10 @@ struct AppServices
     // The one main window, created on its first call. Empty: a plain window
     // without menus stands in.
     std::function<QWidget *()> mainWindow;
+    // Shows a message in the main window's status bar, and on the status
+    // labels that show the latest one, for that many milliseconds (0: until
+    // the next). False without a main window. Empty: no message is shown.
+    std::function<bool(const jovTools::jovString &message, int milliseconds)> showStatusMessage;
     // Re-reads the proxy properties and applies them. Empty: nothing.
     std::function<void()> refreshProxySettings;
     // True once the start module has been loaded. Empty: false.

@@ -14,8 +14,6 @@
 #include "jovTools/values/jovDataHolder.h"
 #include "jovTools/values/jovProgramKeys.h"
 
-#include <QMainWindow>
-#include <QStatusBar>
 #include <QUrl>
 
 namespace vornik {
@@ -167,15 +165,12 @@ void registerApplicationCommands()
         }},
         // Shows a message in the main window's status bar for "time" whole seconds (5 by default).
         {"statusmessage", [](Action *action) {
-            QWidget *window = appServices().mainWindow ? appServices().mainWindow() : nullptr;
-            auto *main = qobject_cast<QMainWindow *>(window);
-            if (!main)
+            if (!appServices().showStatusMessage)
                 return 1;
             const jovTools::jovString time = action->getArgumentValue("time", true);
             // Whole seconds, a fraction cut off; 0 keeps the text until the next one.
             const int seconds = time.IsEmpty() ? 5 : static_cast<int>(time.ToDouble(nullptr));
-            main->statusBar()->showMessage(action->getArgumentValue("message", true).toQString(), seconds * 1000);
-            return 0;
+            return appServices().showStatusMessage(action->getArgumentValue("message", true), seconds * 1000) ? 0 : 1;
         }},
     });
 }

@@ -2,6 +2,7 @@
 
 #include "action/jovComboAction.h"
 #include "app/lab/Scene.h"
+#include "jovTools/calc/jovCalculatorManager.h"
 #include "jovTools/packets/jovDataFormatter.h"
 
 #include <algorithm>
@@ -14,7 +15,8 @@ std::vector<QuitRelease> builtInReleases()
 {
     return {{quitorder::DataFormatters, "data formatters", [] { jovTools::jovDataFormatter::deleteAllFormatters(); }},
             {quitorder::ComboActions, "combo actions", [] { jovTools::jovComboAction::deleteComboActions(0); }},
-            {quitorder::ComboActions, "scenes", [] { Scene::clearScenes(); }}};
+            {quitorder::ComboActions, "scenes", [] { Scene::clearScenes(); }},
+            {quitorder::Calculators, "calculators", [] { jovTools::jovCalculatorManager::releaseCalculators(); }}};
 }
 
 std::vector<QuitRelease> &registered()

@@ -4,8 +4,8 @@
 // order; the application object adds its own steps (its updater, the data
 // holders) when it quits and runs them all in order. Releases at the same
 // place run in the order they were registered. The runtime's own releases
-// (the data formatters, the combo actions and the scenes) are registered
-// from the start.
+// (the data formatters, the combo actions, the scenes and the calculators)
+// are registered from the start.
 
 #include "jovTools/text/jovString.h"
 
@@ -18,7 +18,7 @@ namespace vornik {
 namespace quitorder {
 constexpr int DataFormatters = 100;
 constexpr int EventLogger = 200;
-constexpr int Uploader = 300;
+constexpr int Uploader = 300; // kept free: the program makes no uploader
 constexpr int MidiPlayer = 400;
 constexpr int ComboActions = 500;
 constexpr int NetworkUtils = 600;

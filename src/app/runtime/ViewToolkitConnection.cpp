@@ -4,6 +4,7 @@
 #include "app/lab/LabParts.h"
 #include "app/runtime/QuitReleases.h"
 #include "data/ModelDirectory.h"
+#include "jovTools/ui/jovViewCover.h"
 #include "jovTools/ui/jovViewRenderer.h"
 #include "jovTools/ui/jovViewable.h"
 #include "jovTools/ui/jovWidgetToolkit.h"
@@ -35,6 +36,7 @@ void installViewToolkit()
 
     LabParts::add({laborder::ViewRegistry, "view registry", true,
                    [](LabContext &) { jovViewable::clearViewables(); }, {}});
+    QuitReleases::add(quitorder::LayoutDialog, "layout dialog", [] { jovTools::jovLayoutDialog::releaseLayoutDialog(); });
     QuitReleases::add(quitorder::ViewRendererFactory, "view renderer factory",
                       [] { jovTools::jovViewRendererFactory::deleteFactory(); });
 }

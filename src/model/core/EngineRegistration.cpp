@@ -17,6 +17,7 @@
 #include "model/pack/collective/CollectivePack.h"
 #include "model/param/ParameterKinds.h"
 #include "model/rule/BehaviorRule.h"
+#include "model/rule/RuleBase.h"
 #include "model/stat/StatRegistration.h"
 #include "model/site/SimulationData.h"
 #include "model/organism/IndividualImp.h"
@@ -80,6 +81,12 @@ void registerEngine()
     Model::setSequenceSetter([](Individual *individual, Sequence *sequence, const std::vector<char> &bases) {
         if (auto *organism = dynamic_cast<IndividualImp *>(individual))
             organism->setSequence1(sequence, bases);
+    });
+    // A reset of the model puts the rules of its species and sites back to
+    // their start: the timers they own, the histories and references they keep.
+    Model::setRuleResetter([](ParameterOwnerImp *rule) {
+        if (auto *kept = dynamic_cast<RuleBaseOld *>(rule))
+            kept->resetRule();
     });
 }
 

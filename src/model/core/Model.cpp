@@ -28,6 +28,7 @@
 #include <ctime>
 #include <list>
 #include <memory>
+#include <utility>
 
 namespace ZylModel {
 
@@ -383,9 +384,9 @@ void Model::setRunDataEditors(VariantUpdater variants, TreeMarker marker)
     sTreeMarker = marker;
 }
 
-void Model::setRuleResetter(RuleResetter resetter)
+Model::RuleResetter Model::setRuleResetter(RuleResetter resetter)
 {
-    sRuleResetter = resetter;
+    return std::exchange(sRuleResetter, resetter);
 }
 
 void Model::setSequenceSetter(SequenceSetter setter)

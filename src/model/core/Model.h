@@ -69,10 +69,11 @@ public:
     // organisms; until then sequences are left alone.
     using SequenceSetter = void (*)(Individual *individual, Sequence *sequence, const std::vector<char> &bases);
     static void setSequenceSetter(SequenceSetter setter);
-    // Puts a rule of a species or a site back to its start. Installed by the
-    // rule framework; until then those rules keep their state on a reset.
+    // Puts a rule of a species or a site back to its start. Installed by
+    // registerEngine(); until then those rules keep their state on a reset.
+    // Answers the resetter it replaces.
     using RuleResetter = void (*)(ParameterOwnerImp *rule);
-    static void setRuleResetter(RuleResetter resetter);
+    static RuleResetter setRuleResetter(RuleResetter resetter);
     // Model functions made while a model file loads add themselves here.
     static std::vector<ModelFunction *> sLoadingModelFunctions;
 

@@ -61,6 +61,12 @@ void installLabWindow()
     });
 
     appServices().mainWindow = []() -> QWidget * { return windowSystem() ? MainFrame::getMainFrame() : nullptr; };
+    appServices().showStatusMessage = [](const jovTools::jovString &message, int milliseconds) {
+        if (!windowSystem())
+            return false;
+        MainFrame::getMainFrame()->setStatusMessage(message, milliseconds);
+        return true;
+    };
 
     LabParts::add({laborder::MainWindowHidden, "main window hidden", true, {}, [](LabContext &) {
                        if (windowSystem())

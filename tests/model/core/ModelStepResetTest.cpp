@@ -91,11 +91,12 @@ struct Fixture
     RecordingModelRule *simRule = new RecordingModelRule;
     RecordingModelRule *initRule = new RecordingModelRule;
     CountingOwner owner;
+    Model::RuleResetter engineResetter = nullptr;
 
     Fixture()
     {
         gResetRules.clear();
-        Model::setRuleResetter(recordRuleReset);
+        engineResetter = Model::setRuleResetter(recordRuleReset);
         SiteRule::kinds().add("StepTestSiteRule", [](const jovString &nickname, VisibleModel *model, ModelSite *) {
             return new SiteRule("StepTestSiteRule", nickname, model);
         });
@@ -118,7 +119,7 @@ struct Fixture
     ~Fixture()
     {
         model.removeParameterOwner(&owner);
-        Model::setRuleResetter(nullptr);
+        Model::setRuleResetter(engineResetter);
     }
     void steps(int count)
     {

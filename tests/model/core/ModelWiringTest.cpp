@@ -12,6 +12,7 @@
 #include "model/param/ScalarParameters.h"
 #include "model/param/StringParameters.h"
 #include "model/param/TraitParameters.h"
+#include "model/population/GeneticsPopulationRules.h"
 #include "model/population/TraitFilter.h"
 #include "model/rule/InfoGetter.h"
 #include "model/rule/InfoGetterClasses.h"
@@ -24,12 +25,16 @@
 #include "model/siterule/Succession.h"
 #include "model/stat/ModelStat.h"
 
+#include "jovTools/calc/jovRandom.h"
 #include "jovTools/files/jovStreamable.h"
 #include "jovTools/spatial/jovPosition.h"
 #include "jovTools/packets/jovDataPacket.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <algorithm>
 #include <memory>
@@ -449,6 +454,103 @@ TEST_F(ModelWiring, GettersAndStatisticsLoadedFromXMLFilterByTraits)
     EXPECT_EQ(labels.getStringData(jovTools::jovDataPacket::kDefaultKey), jovString("Pop_Size__red,blue"));
 }
 
+// Frogs arriving now and then with a site trait that estimates their future
+// number, and newts under a trait spreader: every one of these rules keeps
+// something from one step to the next.
+std::string frogPondText()
+{
+    const std::string timer = "<Timer><TimerName>Loosely Periodic</TimerName>" +
+                              parameter("Minimum timestep lag", "3") + parameter("Maximum timestep lag", "6") +
+                              parameter("First timestep", "1") + "</Timer>";
+    const auto seeded = [](const char *count) {
+        return "<InitializationRule><ImmigrationRule>" + mixMatch(count) +
+               "<SiteName>Meadow</SiteName></ImmigrationRule></InitializationRule>";
+    };
+    return "<ZylTumbalModel><ModelName>Pond</ModelName><Site><SiteName>Meadow</SiteName>"
+           "<Trait><TraitName>Estimate</TraitName><QuantitativeTrait><DefaultValue>0</DefaultValue>"
+           "</QuantitativeTrait></Trait></Site>"
+           "<Species><SpeciesName>Frog</SpeciesName>" +
+           sizeTrait() + seeded("4") + "<ImmigrationRule>" + mixMatch("1") + timer +
+           "<SiteName>Meadow</SiteName></ImmigrationRule>"
+           "<PopulationRule><RuleName>Estimate Future Population Size</RuleName>" +
+           modeltext::siteTraitParameter("Estimate trait", "Meadow", "Estimate") +
+           parameter("Number of past timesteps", "2") + parameter("Number of future timesteps", "3") +
+           "<SiteName>Meadow</SiteName></PopulationRule></Species>"
+           "<Species><SpeciesName>Newt</SpeciesName>" +
+           sizeTrait() + seeded("3") + "<PopulationRule><RuleName>Trait Spreader</RuleName>" +
+           parameter("Target population size", "6") + parameter("Search period", "2") +
+           speciesTraitParameter("Traits to compare", "Newt", "Size") +
+           "<SiteName>Meadow</SiteName></PopulationRule></Species></ZylTumbalModel>";
+}
+
+// What one step of a run shows at the meadow.
+struct PondStep
+{
+    int frogs;
+    float estimate;
+    int newts;
+    bool operator==(const PondStep &other) const
+    {
+        return frogs == other.frogs && estimate == other.estimate && newts == other.newts;
+    }
+};
+
+std::ostream &operator<<(std::ostream &out, const PondStep &step)
+{
+    return out << "(" << step.frogs << ", " << step.estimate << ", " << step.newts << ")";
+}
+
+std::vector<PondStep> pondRun(Model &model, int steps)
+{
+    auto *site = dynamic_cast<ModelSiteImp *>(model.getModelSite("Meadow"));
+    std::vector<PondStep> seen;
+    for (int i = 0; i < steps; ++i) {
+        model.doStep();
+        SimulationSiteImp *running = site->getSimulationSiteImp();
+        seen.push_back({running->getPopSize(model.getSpecies("Frog")),
+                        running->getQuantTraitValue(site->getTrait("Estimate")),
+                        running->getPopSize(model.getSpecies("Newt"))});
+    }
+    return seen;
+}
+
+TEST_F(ModelWiring, AResetPutsTheRulesOfSpeciesAndSitesBackAsAFreshLoadHasThem)
+{
+    // The same seed before the load and before the reset: a run after the
+    // reset is the run the fresh model gave.
+    // Read from its file, as a lab's model is.
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile file(folder.filePath("pond.xml"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(frogPondText().c_str());
+    file.close();
+    Model model;
+    jovRandom::initRandSeed(2718);
+    ASSERT_TRUE(model.loadModel(jovString(file.fileName().toUtf8().constData()), &errors)) << firstMessage(errors);
+    EXPECT_TRUE(errors.empty()) << firstMessage(errors);
+    ASSERT_TRUE(model.setResetMode(AllSitesReset));
+    const std::vector<ParameterOwnerImp *> newtRules =
+        model.getSpecies("Newt")->getSimPopRules(model.getModelSite("Meadow"));
+    ASSERT_EQ(newtRules.size(), 1u);
+    auto *spreader = dynamic_cast<TraitSpreaderPopRule *>(newtRules.front());
+    ASSERT_NE(spreader, nullptr);
+
+    const std::vector<PondStep> fresh = pondRun(model, 20);
+    ASSERT_EQ(fresh[3].frogs, 5) << "the first frog arrives at the fourth step";
+    EXPECT_EQ(fresh[0].estimate, 0.0f) << "no history yet";
+    EXPECT_NE(spreader->getReference(), nullptr) << "the spreader chose its reference individual";
+
+    jovRandom::initRandSeed(2718);
+    model.reset();
+    EXPECT_EQ(model.getGlobalTimestep(), 0);
+    EXPECT_EQ(spreader->getReference(), nullptr) << "the spreader chooses anew";
+    EXPECT_TRUE(spreader->isSearching());
+    const std::vector<PondStep> again = pondRun(model, 20);
+    EXPECT_EQ(again[3].frogs, 5) << "the timer counts from the start again";
+    EXPECT_EQ(again[0].estimate, 0.0f) << "the estimate waits for a history of its own";
+    EXPECT_EQ(again, fresh);
+}
 } // namespace
 
 } // namespace model_wiring_test
