@@ -365,6 +365,12 @@ bool lockWithin(int descriptor, bool *busy)
     }
 }
 
+bool unchangedSinceRead(const struct stat &now, const struct stat &read, off_t sizeRead)
+{
+    return sameFile(now, read) && now.st_ctim.tv_sec == read.st_ctim.tv_sec
+        && now.st_ctim.tv_nsec == read.st_ctim.tv_nsec && now.st_size == sizeRead;
+}
+
 OwnFile openOwnFile(const QString &at, bool forChange, bool *busy)
 {
     OwnFile own;
@@ -650,10 +656,7 @@ int PageTextFileList::State::sync(bool forChange, std::vector<Told> *told)
             refuse(at, QStringLiteral("it is not a plain file"), told);
             return -1;
         }
-        // The same file (its change time tells a file made anew in the
-        // place of an earlier one of the same number), of the size it had.
-        if (present && sameFile(now, file) && now.st_ctim.tv_sec == file.st_ctim.tv_sec
-            && now.st_ctim.tv_nsec == file.st_ctim.tv_nsec && now.st_size == (cutEnd >= 0 ? cutEnd : taken)) {
+        if (present && unchangedSinceRead(now, file, cutEnd >= 0 ? cutEnd : taken)) {
             unjudged = false;
             return -1;
         }

@@ -94,6 +94,11 @@ struct OwnFile
 };
 OwnFile openOwnFile(const QString &at, bool forChange, bool *busy);
 
+// Whether the file found now at a place is the one read there before (its
+// change time tells a file made anew in the place of an earlier one of the
+// same number), of the size it had once read.
+bool unchangedSinceRead(const struct stat &now, const struct stat &read, off_t sizeRead);
+
 // Tells what was found in one of the program's own files: on standard error
 // at once, and in an alert shown from the event loop of the program's main
 // thread (never from inside the read or write that found it).

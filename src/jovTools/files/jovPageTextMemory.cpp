@@ -229,9 +229,7 @@ private:
                 mUnjudged = false;
                 return -1;
             }
-            if (mPresent && now.st_dev == mFile.st_dev && now.st_ino == mFile.st_ino
-                && now.st_ctim.tv_sec == mFile.st_ctim.tv_sec && now.st_ctim.tv_nsec == mFile.st_ctim.tv_nsec
-                && now.st_size == (mCutEnd >= 0 ? mCutEnd : mTaken)) {
+            if (mPresent && unchangedSinceRead(now, mFile, mCutEnd >= 0 ? mCutEnd : mTaken)) {
                 mUnjudged = false;
                 return -1;
             }
