@@ -362,6 +362,24 @@ bool unchangedSinceRead(const struct stat &now, const struct stat &read, off_t s
         && now.st_ctim.tv_nsec == read.st_ctim.tv_nsec && now.st_size == sizeRead;
 }
 
+bool readAt(int descriptor, qint64 from, qint64 to, QByteArray *bytes)
+{
+    bytes->resize(int(to - from));
+    qint64 got = 0;
+    while (got < bytes->size()) {
+        const ssize_t read = ::pread(descriptor, bytes->data() + got, size_t(bytes->size() - got), off_t(from + got));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return false;
+        if (read == 0)
+            break;
+        got += read;
+    }
+    bytes->truncate(int(got));
+    return true;
+}
+
 OwnFile openOwnFile(const QString &at, bool forChange, LockWaits *waits, const char *heldTitle, const char *heldText,
                     std::vector<Told> *told)
 {
@@ -560,22 +578,11 @@ void PageTextFileList::State::takeIn(int descriptor, const struct stat &locked, 
         file = now;
         if (now.st_size <= taken)
             return;
-        QByteArray bytes(int(now.st_size - taken), Qt::Uninitialized);
-        qint64 got = 0;
-        while (got < bytes.size()) {
-            const ssize_t read =
-                ::pread(descriptor, bytes.data() + got, size_t(bytes.size() - got), off_t(taken + got));
-            if (read < 0 && errno == EINTR)
-                continue;
-            if (read < 0) {
-                refuse(at, QStringLiteral("it cannot be read (%1)").arg(systemError(errno)), told);
-                return;
-            }
-            if (read == 0)
-                break;
-            got += read;
+        QByteArray bytes;
+        if (!readAt(descriptor, taken, now.st_size, &bytes)) {
+            refuse(at, QStringLiteral("it cannot be read (%1)").arg(systemError(errno)), told);
+            return;
         }
-        bytes.truncate(int(got));
         const int lastNewline = bytes.lastIndexOf('\n');
         QString why;
         for (int from = 0; from <= lastNewline;) {

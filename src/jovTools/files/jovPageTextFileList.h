@@ -57,6 +57,7 @@
 
 #include "jovTools/text/jovString.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -121,6 +122,11 @@ OwnFile openOwnFile(const QString &at, bool forChange, LockWaits *waits, const c
 // change time tells a file made anew in the place of an earlier one of the
 // same number), of the size it had once read.
 bool unchangedSinceRead(const struct stat &now, const struct stat &read, off_t sizeRead);
+
+// Reads the bytes of the open file from `from` up to `to` (fewer where it
+// ends before), going on after an interruption. False, with errno set, when
+// a read fails.
+bool readAt(int descriptor, qint64 from, qint64 to, QByteArray *bytes);
 
 class PageTextFileList
 {

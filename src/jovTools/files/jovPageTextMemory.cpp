@@ -237,24 +237,6 @@ private:
         return own.descriptor;
     }
 
-    bool readAt(int descriptor, qint64 from, qint64 to, QByteArray *bytes)
-    {
-        bytes->resize(int(to - from));
-        qint64 got = 0;
-        while (got < bytes->size()) {
-            const ssize_t read = ::pread(descriptor, bytes->data() + got, size_t(bytes->size() - got), off_t(from + got));
-            if (read < 0 && errno == EINTR)
-                continue;
-            if (read < 0)
-                return false;
-            if (read == 0)
-                break;
-            got += read;
-        }
-        bytes->truncate(int(got));
-        return true;
-    }
-
     // Takes in what was added to the locked file since it was last read (the
     // whole file when it is another one now). Added to (`writable`), a file
     // without its key is given one and a cut last line is cut off.
