@@ -785,11 +785,13 @@ void PageTextFileList::change(const QString &place, bool listed, bool beginning)
         // yet (or one to take off): a file the lab writes is mostly none of
         // its files, and the question costs a stat.
         state.sync(false, &told);
-        const Known &now = state.known;
-        const bool changes = beginning ? listed && now.beginnings.count(place) == 0
-                             : listed  ? now.files.count(place) == 0
-                                       : now.holds(place);
-        const int descriptor = changes ? state.sync(true, &told) : -1;
+        // Whether the entry changes what the list says.
+        const auto changes = [&](const Known &known) {
+            return beginning ? listed && known.beginnings.count(place) == 0
+                   : listed  ? known.files.count(place) == 0
+                             : known.holds(place);
+        };
+        const int descriptor = changes(state.known) ? state.sync(true, &told) : -1;
         Known &known = state.known;
         // Held by another program, the list keeps a file that was a page's
         // as such: whose it is now cannot be told to the others.
@@ -806,10 +808,7 @@ void PageTextFileList::change(const QString &place, bool listed, bool beginning)
             state.unwrittenBeginnings.clear();
             state.unwrittenFiles.clear();
         }
-        const bool changed = !keep
-                             && (beginning ? listed && known.beginnings.count(place) == 0
-                                 : listed  ? known.files.count(place) == 0
-                                           : known.holds(place));
+        const bool changed = !keep && changes(known);
         if (changed) {
             if (beginning)
                 known.addBeginning(place);
