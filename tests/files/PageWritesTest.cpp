@@ -419,27 +419,33 @@ TEST_F(PageWrites, AFailedCopyLeavesNoPartOfTheFile)
 
 namespace {
 
-// The list of page-text files at a place of its own for one test, read anew
-// at its start and let go at its end.
-class ListAt
+// One of the program's own files at a place of its own for one test (put
+// there by `Set`, read anew by `Reread`), read anew at its start and let go
+// at its end.
+template <void (*Set)(std::function<jovString()>), void (*Reread)()>
+class OwnFileAt
 {
 public:
-    explicit ListAt(const QString &place) : mPlace(place)
+    explicit OwnFileAt(const QString &place)
     {
-        pagefiles::setPageTextFileList([place] { return jovString(place); });
-        pagefiles::rereadPageTextFileList();
+        Set([place] { return jovString(place); });
+        Reread();
     }
-    ~ListAt()
+    ~OwnFileAt()
     {
-        pagefiles::setPageTextFileList(nullptr);
-        pagefiles::rereadPageTextFileList();
+        Set(nullptr);
+        Reread();
     }
-    // A new start: what is known of the files comes from the list alone.
-    void restart() const { pagefiles::rereadPageTextFileList(); }
-
-private:
-    QString mPlace;
+    OwnFileAt(const OwnFileAt &) = delete;
+    OwnFileAt &operator=(const OwnFileAt &) = delete;
+    // A new start: what is known comes from the file alone.
+    void restart() const { Reread(); }
 };
+
+// The list of page-text files.
+using ListAt = OwnFileAt<pagefiles::setPageTextFileList, pagefiles::rereadPageTextFileList>;
+// The memory of a page's clipboard texts.
+using MemoryAt = OwnFileAt<pagefiles::setPageTextMemory, pagefiles::rereadPageTextMemory>;
 
 ino_t inodeOf(const QString &path)
 {
@@ -860,25 +866,6 @@ TEST_F(PageWrites, AListAnotherProgramHoldsIsWaitedForABoundedTime)
 }
 
 namespace {
-
-// The memory of a page's clipboard texts at a place of its own for one test,
-// read anew at its start and let go at its end.
-class MemoryAt
-{
-public:
-    explicit MemoryAt(const QString &place)
-    {
-        pagefiles::setPageTextMemory([place] { return jovString(place); });
-        pagefiles::rereadPageTextMemory();
-    }
-    ~MemoryAt()
-    {
-        pagefiles::setPageTextMemory(nullptr);
-        pagefiles::rereadPageTextMemory();
-    }
-    // A new start: what is known of the texts comes from the file alone.
-    void restart() const { pagefiles::rereadPageTextMemory(); }
-};
 
 // The line the memory keeps for the text under the key.
 QByteArray memoryLine(const QByteArray &key, const QString &text)

@@ -107,10 +107,8 @@ public:
         return pageActionRecords;
     }
     // The files the last split read its text from (the sources and the
-    // questions page) and the files it wrote (pages, lists, maps and audible
-    // files), in the order met.
+    // questions page), in the order met.
     const std::vector<jovTools::jovString> &filesRead() const { return readPaths; }
-    const std::vector<jovTools::jovString> &filesWritten() const { return writtenPaths; }
 
 protected:
     // The steps of split, in their order.

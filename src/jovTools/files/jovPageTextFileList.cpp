@@ -307,37 +307,16 @@ const char *const kMendedTitle = "Page files list mended";
 
 const char *const kHeldTitle = "Page files list held";
 
-struct Told
-{
-    const char *title;
-    QString text;
-};
-
-// Tells what was found, once the lock is let go.
-void tell(const std::vector<Told> &told)
-{
-    for (const Told &one : told)
-        tellFound(one.title, one.text);
-}
-
 std::atomic<int> &lockWaitMilliseconds()
 {
     static std::atomic<int> wait{1000};
     return wait;
 }
 
-} // namespace
-
-int lockWait()
-{
-    return lockWaitMilliseconds();
-}
-
-void setLockWait(int milliseconds)
-{
-    lockWaitMilliseconds() = std::max(0, milliseconds);
-}
-
+// Waits for the lock (flock, exclusive) on the open descriptor at most
+// lockWait(), or, with `busy` set (the last wait for this file ran out),
+// only asks for it once. True when it is locked (or the system has no
+// locks); `busy` then becomes false, else true.
 bool lockWithin(int descriptor, bool *busy)
 {
     using Clock = std::chrono::steady_clock;
@@ -365,13 +344,44 @@ bool lockWithin(int descriptor, bool *busy)
     }
 }
 
+} // namespace
+
+int lockWait()
+{
+    return lockWaitMilliseconds();
+}
+
+void setLockWait(int milliseconds)
+{
+    lockWaitMilliseconds() = std::max(0, milliseconds);
+}
+
 bool unchangedSinceRead(const struct stat &now, const struct stat &read, off_t sizeRead)
 {
     return sameFile(now, read) && now.st_ctim.tv_sec == read.st_ctim.tv_sec
         && now.st_ctim.tv_nsec == read.st_ctim.tv_nsec && now.st_size == sizeRead;
 }
 
-OwnFile openOwnFile(const QString &at, bool forChange, bool *busy)
+bool readAt(int descriptor, qint64 from, qint64 to, QByteArray *bytes)
+{
+    bytes->resize(int(to - from));
+    qint64 got = 0;
+    while (got < bytes->size()) {
+        const ssize_t read = ::pread(descriptor, bytes->data() + got, size_t(bytes->size() - got), off_t(from + got));
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return false;
+        if (read == 0)
+            break;
+        got += read;
+    }
+    bytes->truncate(int(got));
+    return true;
+}
+
+OwnFile openOwnFile(const QString &at, bool forChange, LockWaits *waits, const char *heldTitle, const char *heldText,
+                    std::vector<Told> *told)
 {
     OwnFile own;
     const QByteArray name = QFile::encodeName(at);
@@ -406,9 +416,14 @@ OwnFile openOwnFile(const QString &at, bool forChange, bool *busy)
             return own;
         }
         // Locked, the file is what another program left whole.
-        if (!lockWithin(descriptor, busy)) {
+        if (!lockWithin(descriptor, &waits->busy)) {
             ::close(descriptor);
             own.result = OwnFile::Held;
+            waits->unjudged = !forChange || waits->unjudged;
+            if (!waits->told) {
+                waits->told = true;
+                told->push_back({heldTitle, QString::fromUtf8(heldText).arg(at)});
+            }
             return own;
         }
         // Written anew meanwhile, the file at the place is another one.
@@ -419,19 +434,22 @@ OwnFile openOwnFile(const QString &at, bool forChange, bool *busy)
         }
         own.result = OwnFile::Locked;
         own.descriptor = descriptor;
+        waits->unjudged = false;
         return own;
     }
 }
 
-void tellFound(const char *title, const QString &text)
+void tellFound(const std::vector<Told> &told)
 {
-    std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
-    std::fflush(stderr);
-    if (QCoreApplication *application = QCoreApplication::instance()) {
-        const jovString heading(title);
-        const jovString said(text);
-        QMetaObject::invokeMethod(
-            application, [heading, said] { jovPrompt::alert(heading, said); }, Qt::QueuedConnection);
+    for (const Told &one : told) {
+        std::fprintf(stderr, "%s\n", one.text.toLocal8Bit().constData());
+        std::fflush(stderr);
+        if (QCoreApplication *application = QCoreApplication::instance()) {
+            const jovString title(one.title);
+            const jovString text(one.text);
+            QMetaObject::invokeMethod(
+                application, [title, text] { jovPrompt::alert(title, text); }, Qt::QueuedConnection);
+        }
     }
 }
 
@@ -466,11 +484,8 @@ struct PageTextFileList::State
     // An entry could not be added (a full disk): told once, not for every
     // file after it.
     bool appendFailureTold = false;
-    // The last wait for the lock ran out (another program holds it); what
-    // was added since it was last read could not be read; told once.
-    bool busy = false;
-    bool unjudged = false;
-    bool busyTold = false;
+    // How the waits for the list's lock went.
+    LockWaits waits;
     // The list could not be written anew: not tried again before it holds
     // more lines than these.
     qint64 compactAfter = 0;
@@ -510,14 +525,12 @@ struct PageTextFileList::State
         taken = 0;
         cutEnd = -1;
         appendFailureTold = false;
-        busy = false;
-        unjudged = false;
-        busyTold = false;
+        waits = LockWaits();
         compactAfter = 0;
     }
 
     // Whether the file at the place counts as a page's.
-    bool holds(const QString &place) const { return refused || unjudged || known.holds(place); }
+    bool holds(const QString &place) const { return refused || waits.unjudged || known.holds(place); }
 
     void refuse(const QString &at, const QString &why, std::vector<Told> *told)
     {
@@ -565,22 +578,11 @@ void PageTextFileList::State::takeIn(int descriptor, const struct stat &locked, 
         file = now;
         if (now.st_size <= taken)
             return;
-        QByteArray bytes(int(now.st_size - taken), Qt::Uninitialized);
-        qint64 got = 0;
-        while (got < bytes.size()) {
-            const ssize_t read =
-                ::pread(descriptor, bytes.data() + got, size_t(bytes.size() - got), off_t(taken + got));
-            if (read < 0 && errno == EINTR)
-                continue;
-            if (read < 0) {
-                refuse(at, QStringLiteral("it cannot be read (%1)").arg(systemError(errno)), told);
-                return;
-            }
-            if (read == 0)
-                break;
-            got += read;
+        QByteArray bytes;
+        if (!readAt(descriptor, taken, now.st_size, &bytes)) {
+            refuse(at, QStringLiteral("it cannot be read (%1)").arg(systemError(errno)), told);
+            return;
         }
-        bytes.truncate(int(got));
         const int lastNewline = bytes.lastIndexOf('\n');
         QString why;
         for (int from = 0; from <= lastNewline;) {
@@ -657,31 +659,20 @@ int PageTextFileList::State::sync(bool forChange, std::vector<Told> *told)
             return -1;
         }
         if (present && unchangedSinceRead(now, file, cutEnd >= 0 ? cutEnd : taken)) {
-            unjudged = false;
+            waits.unjudged = false;
             return -1;
         }
     }
-    const OwnFile own = openOwnFile(at, forChange, &busy);
-    if (own.result == OwnFile::Missing)
-        return -1;
-    if (own.result == OwnFile::Refused) {
-        refuse(at, own.why, told);
-        return -1;
-    }
     // Held by another past the wait, the list is left unread: what this
     // program knows stands, and nothing it cannot judge is the lab's.
-    if (own.result == OwnFile::Held) {
-        unjudged = !forChange || unjudged;
-        if (!busyTold) {
-            busyTold = true;
-            told->push_back({kHeldTitle, QStringLiteral("The list of files written from a page's text, %1, is held by "
-                                                        "another program: until it is let go, the files this program "
-                                                        "cannot judge count as a page's.")
-                                             .arg(at)});
-        }
+    const OwnFile own = openOwnFile(at, forChange, &waits, kHeldTitle,
+                                    "The list of files written from a page's text, %1, is held by another program: "
+                                    "until it is let go, the files this program cannot judge count as a page's.",
+                                    told);
+    if (own.result == OwnFile::Refused)
+        refuse(at, own.why, told);
+    if (own.result != OwnFile::Locked)
         return -1;
-    }
-    unjudged = false;
     takeIn(own.descriptor, own.info, at, told);
     if (refused || !forChange) {
         ::close(own.descriptor);
@@ -751,7 +742,7 @@ bool PageTextFileList::holds(const QString &place)
         // A file whose mark cannot be known is taken as a page's.
         held = mState->holds(place);
     }
-    tell(told);
+    tellFound(told);
     return held;
 }
 
@@ -767,7 +758,7 @@ std::vector<PageTextFileList::Below> PageTextFileList::listedBelow(const QString
         mState->sync(false, &told);
         const Known &known = mState->known;
         // Unread, the folder may lie in a beginning.
-        if (mState->unjudged)
+        if (mState->waits.unjudged)
             below.push_back({QString(), true});
         for (auto it = known.files.lower_bound(prefix); it != known.files.end() && it->startsWith(prefix); ++it)
             below.push_back({it->mid(prefix.size()), false});
@@ -778,7 +769,7 @@ std::vector<PageTextFileList::Below> PageTextFileList::listedBelow(const QString
                 below.push_back({QString(), true});
         }
     }
-    tell(told);
+    tellFound(told);
     return below;
 }
 
@@ -794,15 +785,17 @@ void PageTextFileList::change(const QString &place, bool listed, bool beginning)
         // yet (or one to take off): a file the lab writes is mostly none of
         // its files, and the question costs a stat.
         state.sync(false, &told);
-        const Known &now = state.known;
-        const bool changes = beginning ? listed && now.beginnings.count(place) == 0
-                             : listed  ? now.files.count(place) == 0
-                                       : now.holds(place);
-        const int descriptor = changes ? state.sync(true, &told) : -1;
+        // Whether the entry changes what the list says.
+        const auto changes = [&](const Known &known) {
+            return beginning ? listed && known.beginnings.count(place) == 0
+                   : listed  ? known.files.count(place) == 0
+                             : known.holds(place);
+        };
+        const int descriptor = changes(state.known) ? state.sync(true, &told) : -1;
         Known &known = state.known;
         // Held by another program, the list keeps a file that was a page's
         // as such: whose it is now cannot be told to the others.
-        const bool keep = descriptor < 0 && state.busy && !listed;
+        const bool keep = descriptor < 0 && state.waits.busy && !listed;
         // What could not be added before goes first.
         std::vector<std::pair<char, QString>> entries;
         if (descriptor >= 0 && state.cutEnd < 0) {
@@ -815,10 +808,7 @@ void PageTextFileList::change(const QString &place, bool listed, bool beginning)
             state.unwrittenBeginnings.clear();
             state.unwrittenFiles.clear();
         }
-        const bool changed = !keep
-                             && (beginning ? listed && known.beginnings.count(place) == 0
-                                 : listed  ? known.files.count(place) == 0
-                                           : known.holds(place));
+        const bool changed = !keep && changes(known);
         if (changed) {
             if (beginning)
                 known.addBeginning(place);
@@ -828,7 +818,7 @@ void PageTextFileList::change(const QString &place, bool listed, bool beginning)
                 known.takeOff(place);
             entries.emplace_back(beginning ? kBeginning : listed ? kAdd : kTakeOff, place);
         }
-        if (changed && descriptor < 0 && state.busy) {
+        if (changed && descriptor < 0 && state.waits.busy) {
             std::set<QString> &unwritten = beginning ? state.unwrittenBeginnings : state.unwrittenFiles;
             unwritten.insert(place);
         }
@@ -872,7 +862,7 @@ void PageTextFileList::change(const QString &place, bool listed, bool beginning)
         if (descriptor >= 0)
             ::close(descriptor);
     }
-    tell(told);
+    tellFound(told);
 }
 
 jovString PageTextFileList::problem()
@@ -884,7 +874,7 @@ jovString PageTextFileList::problem()
         mState->sync(false, &told);
         problem = mState->refused ? mState->problem : QString();
     }
-    tell(told);
+    tellFound(told);
     return jovString(problem);
 }
 

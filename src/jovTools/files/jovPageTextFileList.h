@@ -57,6 +57,7 @@
 
 #include "jovTools/text/jovString.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <functional>
@@ -74,17 +75,39 @@ namespace pagefiles {
 int lockWait();
 void setLockWait(int milliseconds);
 
-// Waits for the lock (flock, exclusive) on the open descriptor at most
-// lockWait(), or, with `busy` set (the last wait for this file ran out),
-// only asks for it once. True when it is locked (or the system has no
-// locks); `busy` then becomes false, else true.
-bool lockWithin(int descriptor, bool *busy);
+// What was found in one of the program's own files (the list, the memory of
+// a page's clipboard texts), to be told once its lock is let go.
+struct Told
+{
+    const char *title;
+    QString text;
+};
 
-// One of the program's own files (the list, the memory of a page's clipboard
-// texts) at the place, opened to be read or (with `forChange`) added to, made
-// when missing (owner only, its folder too), never through a link nor waiting
-// on a pipe or device, a plain file, and locked (lockWithin, with `busy`): the
-// file found at the place once it is locked.
+// Tells each: on standard error at once, and in an alert shown from the
+// event loop of the program's main thread (never from inside the read or
+// write that found it).
+void tellFound(const std::vector<Told> &told);
+
+// How the waits for the lock of one of the program's own files went.
+struct LockWaits
+{
+    // The last wait ran out (another program holds the lock): the next only
+    // asks for it once.
+    bool busy = false;
+    // What was added to the file since it was last read could not be read.
+    bool unjudged = false;
+    // That the file is held was told.
+    bool told = false;
+};
+
+// One of the program's own files at the place, opened to be read or (with
+// `forChange`) added to, made when missing (owner only, its folder too),
+// never through a link nor waiting on a pipe or device, a plain file, and
+// locked: the file found at the place once it is locked. The lock is waited
+// for at most lockWait(), or only asked for once when the last wait ran out
+// (`waits`). Held past that, a file to be read is left unjudged, and that it
+// is held is told once, as `heldTitle` and `heldText` (its place for "%1");
+// once locked, it is judged again.
 struct OwnFile
 {
     enum Result { Locked, Missing, Held, Refused } result = Refused;
@@ -92,17 +115,18 @@ struct OwnFile
     struct stat info {};
     QString why; // Refused: why, as "it is a link"
 };
-OwnFile openOwnFile(const QString &at, bool forChange, bool *busy);
+OwnFile openOwnFile(const QString &at, bool forChange, LockWaits *waits, const char *heldTitle, const char *heldText,
+                    std::vector<Told> *told);
 
 // Whether the file found now at a place is the one read there before (its
 // change time tells a file made anew in the place of an earlier one of the
 // same number), of the size it had once read.
 bool unchangedSinceRead(const struct stat &now, const struct stat &read, off_t sizeRead);
 
-// Tells what was found in one of the program's own files: on standard error
-// at once, and in an alert shown from the event loop of the program's main
-// thread (never from inside the read or write that found it).
-void tellFound(const char *title, const QString &text);
+// Reads the bytes of the open file from `from` up to `to` (fewer where it
+// ends before), going on after an interruption. False, with errno set, when
+// a read fails.
+bool readAt(int descriptor, qint64 from, qint64 to, QByteArray *bytes);
 
 class PageTextFileList
 {

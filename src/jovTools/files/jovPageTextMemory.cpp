@@ -88,12 +88,6 @@ private:
     std::vector<quint64> mSorted;
 };
 
-struct Told
-{
-    const char *title;
-    QString text;
-};
-
 class Memory
 {
 public:
@@ -138,7 +132,7 @@ public:
                 ::close(descriptor);
             }
         }
-        tell(told);
+        tellFound(told);
     }
 
     bool remembered(const QString &text)
@@ -153,10 +147,10 @@ public:
             if (!held) {
                 sync(false, &told);
                 // What cannot be told is a page's.
-                held = mRefused || mUnjudged || (!mFileKey.isEmpty() && mKept.holds(digestOf(mFileKey, text)));
+                held = mRefused || mWaits.unjudged || (!mFileKey.isEmpty() && mKept.holds(digestOf(mFileKey, text)));
             }
         }
-        tell(told);
+        tellFound(told);
         return held;
     }
 
@@ -169,17 +163,11 @@ public:
             sync(false, &told);
             problem = mRefused ? mProblem : QString();
         }
-        tell(told);
+        tellFound(told);
         return jovString(problem);
     }
 
 private:
-    static void tell(const std::vector<Told> &told)
-    {
-        for (const Told &one : told)
-            tellFound(one.title, one.text);
-    }
-
     void forgetFile()
     {
         mFileKey.clear();
@@ -191,9 +179,7 @@ private:
         mCutEnd = -1;
         mRefused = false;
         mProblem.clear();
-        mBusy = false;
-        mUnjudged = false;
-        mBusyTold = false;
+        mWaits = LockWaits();
     }
 
     void refuse(const QString &at, const QString &why, std::vector<Told> *told)
@@ -226,57 +212,29 @@ private:
             struct stat now {};
             const QByteArray name = QFile::encodeName(at);
             if (::lstat(name.constData(), &now) != 0 && errno == ENOENT) {
-                mUnjudged = false;
+                mWaits.unjudged = false;
                 return -1;
             }
             if (mPresent && unchangedSinceRead(now, mFile, mCutEnd >= 0 ? mCutEnd : mTaken)) {
-                mUnjudged = false;
+                mWaits.unjudged = false;
                 return -1;
             }
         }
-        const OwnFile own = openOwnFile(at, forChange, &mBusy);
-        if (own.result == OwnFile::Missing)
-            return -1;
-        if (own.result == OwnFile::Refused) {
+        const OwnFile own = openOwnFile(at, forChange, &mWaits, kHeldTitle,
+                                        "The memory of the texts pages put on the clipboard, %1, is held by another "
+                                        "program: until it is let go, every text another program offers counts as a "
+                                        "page's.",
+                                        told);
+        if (own.result == OwnFile::Refused)
             refuse(at, own.why, told);
+        if (own.result != OwnFile::Locked)
             return -1;
-        }
-        if (own.result == OwnFile::Held) {
-            mUnjudged = !forChange || mUnjudged;
-            if (!mBusyTold) {
-                mBusyTold = true;
-                told->push_back({kHeldTitle, QStringLiteral("The memory of the texts pages put on the clipboard, %1, is "
-                                                            "held by another program: until it is let go, every text "
-                                                            "another program offers counts as a page's.")
-                                                 .arg(at)});
-            }
-            return -1;
-        }
-        mUnjudged = false;
         takeIn(own.descriptor, own.info, forChange, at, told);
         if (mRefused || !forChange) {
             ::close(own.descriptor);
             return -1;
         }
         return own.descriptor;
-    }
-
-    bool readAt(int descriptor, qint64 from, qint64 to, QByteArray *bytes)
-    {
-        bytes->resize(int(to - from));
-        qint64 got = 0;
-        while (got < bytes->size()) {
-            const ssize_t read = ::pread(descriptor, bytes->data() + got, size_t(bytes->size() - got), off_t(from + got));
-            if (read < 0 && errno == EINTR)
-                continue;
-            if (read < 0)
-                return false;
-            if (read == 0)
-                break;
-            got += read;
-        }
-        bytes->truncate(int(got));
-        return true;
     }
 
     // Takes in what was added to the locked file since it was last read (the
@@ -415,11 +373,8 @@ private:
     qint64 mCutEnd = -1;
     bool mRefused = false;
     QString mProblem;
-    // The last wait for the lock ran out; what was added since it was last
-    // read could not be read; told once.
-    bool mBusy = false;
-    bool mUnjudged = false;
-    bool mBusyTold = false;
+    // How the waits for the file's lock went.
+    LockWaits mWaits;
 };
 
 Memory &memory()
