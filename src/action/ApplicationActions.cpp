@@ -322,6 +322,17 @@ std::vector<jovString> loopValues(Action *action)
     return values;
 }
 
+jovTools::jovDataFormatter *outputLogOf(Action *action)
+{
+    const jovString id = appArg(action, "id");
+    jovTools::jovDataFormatter *formatter = jovTools::jovDataFormatter::getDataFormatter(id);
+    if (!formatter) {
+        if (ActionManager *manager = ActionManager::instance())
+            manager->noteUnknownOutputLog(action, id);
+    }
+    return formatter;
+}
+
 } // namespace appactions
 
 using namespace appactions;
@@ -853,21 +864,9 @@ int actDoCalculation(Action *action)
     return 0;
 }
 
-// The output log the action's "id" names; one that names none is said.
-jovTools::jovDataFormatter *appFormatterOf(Action *action)
-{
-    const jovString id = appArg(action, "id");
-    jovTools::jovDataFormatter *formatter = jovTools::jovDataFormatter::getDataFormatter(id);
-    if (!formatter) {
-        if (ActionManager *manager = ActionManager::instance())
-            manager->noteUnknownOutputLog(action, id);
-    }
-    return formatter;
-}
-
 int actEnableDataFormatter(Action *action)
 {
-    jovTools::jovDataFormatter *formatter = appFormatterOf(action);
+    jovTools::jovDataFormatter *formatter = outputLogOf(action);
     if (!formatter)
         return 1;
     formatter->setEnabled(!(appArg(action, "enabled").ToLower().GetChar(0) == 'f'));
@@ -876,7 +875,7 @@ int actEnableDataFormatter(Action *action)
 
 int actAddLogMessage(Action *action)
 {
-    jovTools::jovDataFormatter *formatter = appFormatterOf(action);
+    jovTools::jovDataFormatter *formatter = outputLogOf(action);
     const jovString message = appArg(action, "message");
     if (!formatter || message.IsEmpty())
         return 1;
@@ -891,7 +890,7 @@ int actAddLogMessage(Action *action)
 
 int actClearFormatterData(Action *action)
 {
-    jovTools::jovDataFormatter *formatter = appFormatterOf(action);
+    jovTools::jovDataFormatter *formatter = outputLogOf(action);
     if (!formatter)
         return 1;
     const jovString dataOnly = appArg(action, "dataonly");
