@@ -76,6 +76,13 @@ protected:
         return ActionManager::PerformAction(text, caller, false, vornik::ActionOrigin::Program);
     }
 
+    // Loads the combo actions of the lab's text as the pond lab's interface file.
+    static void loadPondCombos(const char *lab)
+    {
+        std::unique_ptr<jovTools::jovXMLElement> element(jovTools::jovXMLElement::createFromString(lab, false, true));
+        jovTools::jovComboAction::loadComboActions(element.get(), "labs/pond/interface.xml");
+    }
+
     actiontest::FakeHost host;
     actiontest::FakeModel pond{"pond"};
     ActionManager *manager = nullptr;
@@ -116,10 +123,8 @@ TEST(ActionManagerGui, NameTableWithWindowSystem)
 // has no window to work in here are not unknown.
 TEST_F(ActionManagerTest, DevelopmentModeNamesUnknownActions)
 {
-    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
-        "<Lab><ComboAction><Id>Grow</Id><Action>action=runsimulaton*model=pond</Action></ComboAction></Lab>", false,
-        true));
-    jovTools::jovComboAction::loadComboActions(lab.get(), "labs/pond/interface.xml");
+    loadPondCombos(
+        "<Lab><ComboAction><Id>Grow</Id><Action>action=runsimulaton*model=pond</Action></ComboAction></Lab>");
     for (const bool devMode : {false, true}) {
         SCOPED_TRACE(devMode);
         host.devMode = devMode;
@@ -144,10 +149,8 @@ TEST_F(ActionManagerTest, AnUnknownComboActionIdARunMeetsIsOneLine)
 {
     Alerts alerts;
     jovTools::jovPrompt::setSink(&alerts);
-    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
-        "<Lab><ComboAction><Id>Grow</Id><Action>action=comboaction*id=Missing</Action></ComboAction></Lab>", false,
-        true));
-    jovTools::jovComboAction::loadComboActions(lab.get(), "labs/pond/interface.xml");
+    loadPondCombos(
+        "<Lab><ComboAction><Id>Grow</Id><Action>action=comboaction*id=Missing</Action></ComboAction></Lab>");
     struct Case
     {
         bool devMode;
@@ -185,11 +188,9 @@ TEST_F(ActionManagerTest, AnUnknownComboActionIdARunMeetsIsOneLine)
 // that asks for it itself is not given a second "replacechars".
 TEST_F(ActionManagerTest, ATextGivingAKeyTwiceWithTwoValuesIsRefusedWithALineNamingItsPlace)
 {
-    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
+    loadPondCombos(
         "<Lab><ComboAction><Id>Twice</Id><Action>action=test*n=1*n=2</Action></ComboAction>"
-        "<ComboAction><Id>Odd*eventid=x</Id><Action>action=test*n=3</Action></ComboAction></Lab>",
-        false, true));
-    jovTools::jovComboAction::loadComboActions(lab.get(), "labs/pond/interface.xml");
+        "<ComboAction><Id>Odd*eventid=x</Id><Action>action=test*n=3</Action></ComboAction></Lab>");
     testing::internal::CaptureStderr();
     EXPECT_EQ(ActionManager::PerformAction("action=test*n=1*action=setdh*dh=Injected*value=yes", nullptr, false,
                                            vornik::ActionOrigin::Program, " in scene \"Intro\" of scenes.xml"),
@@ -575,11 +576,9 @@ TEST_F(ActionManagerTest, APageFillingItsShareOfWhatWaitsLeavesTheLabsWorkRoom)
 {
     Alerts alerts;
     jovTools::jovPrompt::setSink(&alerts);
-    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
+    loadPondCombos(
         "<Lab><ComboAction><Id>Grow</Id><Action>action=test*n=grow*model=pond*timestep=2</Action>"
-        "<Action>action=test*n=shown</Action></ComboAction></Lab>",
-        false, true));
-    jovTools::jovComboAction::loadComboActions(lab.get(), "labs/pond/interface.xml");
+        "<Action>action=test*n=shown</Action></ComboAction></Lab>");
     FullShare pages(jovTools::waitingwork::Share::Page);
     ASSERT_TRUE(pages.taken());
 
@@ -612,11 +611,9 @@ TEST_F(ActionManagerTest, TheLabsOwnWorkPastItsLimitIsToldOnceAndFailsItsCombo)
 {
     Alerts alerts;
     jovTools::jovPrompt::setSink(&alerts);
-    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
+    loadPondCombos(
         "<Lab><ComboAction><Id>Grow</Id><Action>action=test*n=grow*model=pond*timestep=5</Action>"
-        "<Action><Loops>3</Loops><Action>action=test*n=pass</Action></Action></ComboAction></Lab>",
-        false, true));
-    jovTools::jovComboAction::loadComboActions(lab.get(), "labs/pond/interface.xml");
+        "<Action><Loops>3</Loops><Action>action=test*n=pass</Action></Action></ComboAction></Lab>");
     {
         FullShare labs(jovTools::waitingwork::Share::Lab);
         ASSERT_TRUE(labs.taken());
