@@ -29,9 +29,11 @@ using vornik::ActionQueue;
 
 namespace {
 
-// The alerts shown, each as its title and message joined.
+// The alerts shown while it lives, each as its title and message joined.
 struct Alerts : jovTools::jovPromptSink
 {
+    Alerts() { jovTools::jovPrompt::setSink(this); }
+    ~Alerts() override { jovTools::jovPrompt::setSink(nullptr); }
     bool showAlert(const jovString &title, const jovString &message) override
     {
         shown.push_back(std::string((title + message).toCString()));
@@ -148,7 +150,6 @@ TEST_F(ActionManagerTest, DevelopmentModeNamesUnknownActions)
 TEST_F(ActionManagerTest, AnUnknownComboActionIdARunMeetsIsOneLine)
 {
     Alerts alerts;
-    jovTools::jovPrompt::setSink(&alerts);
     loadPondCombos(
         "<Lab><ComboAction><Id>Grow</Id><Action>action=comboaction*id=Missing</Action></ComboAction></Lab>");
     struct Case
@@ -178,7 +179,6 @@ TEST_F(ActionManagerTest, AnUnknownComboActionIdARunMeetsIsOneLine)
         EXPECT_EQ(alerts.shown, c.devMode && *c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
     }
     jovTools::jovProperty::setPropertyValue("dev.mode", "false");
-    jovTools::jovPrompt::setSink(nullptr);
     jovTools::jovComboAction::deleteComboActions(0);
 }
 
@@ -227,7 +227,6 @@ TEST_F(ActionManagerTest, ATextGivingAKeyTwiceWithTwoValuesIsRefusedWithALineNam
 TEST_F(ActionManagerTest, DevelopmentModeAlertsARefusedText)
 {
     Alerts alerts;
-    jovTools::jovPrompt::setSink(&alerts);
     struct Case
     {
         bool devMode;
@@ -256,7 +255,6 @@ TEST_F(ActionManagerTest, DevelopmentModeAlertsARefusedText)
     }
     EXPECT_TRUE(performed.empty());
     jovTools::jovProperty::setPropertyValue("dev.mode", "false");
-    jovTools::jovPrompt::setSink(nullptr);
 }
 
 // A place may hold a page's words (a menu entry's label, the id of a view a
@@ -266,7 +264,6 @@ TEST_F(ActionManagerTest, DevelopmentModeAlertsARefusedText)
 TEST_F(ActionManagerTest, AMessageShowsThePlaceItNamesAsItIs)
 {
     Alerts alerts;
-    jovTools::jovPrompt::setSink(&alerts);
     jovTools::jovDataHolder::setDataHolderValue("AmSecret", "secret", "");
     host.devMode = true;
     jovTools::jovProperty::setPropertyValue("dev.mode", "true");
@@ -294,7 +291,6 @@ TEST_F(ActionManagerTest, AMessageShowsThePlaceItNamesAsItIs)
     }
     EXPECT_TRUE(performed.empty());
     jovTools::jovProperty::setPropertyValue("dev.mode", "false");
-    jovTools::jovPrompt::setSink(nullptr);
 }
 
 // The record of those lines is bounded, as a page can meet ever new ids (a
@@ -575,7 +571,6 @@ int countOf(const std::string &text, const std::string &part)
 TEST_F(ActionManagerTest, APageFillingItsShareOfWhatWaitsLeavesTheLabsWorkRoom)
 {
     Alerts alerts;
-    jovTools::jovPrompt::setSink(&alerts);
     loadPondCombos(
         "<Lab><ComboAction><Id>Grow</Id><Action>action=test*n=grow*model=pond*timestep=2</Action>"
         "<Action>action=test*n=shown</Action></ComboAction></Lab>");
@@ -599,7 +594,6 @@ TEST_F(ActionManagerTest, APageFillingItsShareOfWhatWaitsLeavesTheLabsWorkRoom)
                                                  "action=test*model=pond*n=timed*timestep=3",
                                                  "action=test*n=queued*queue=true"}));
     EXPECT_TRUE(alerts.shown.empty());
-    jovTools::jovPrompt::setSink(nullptr);
     jovTools::jovComboAction::deleteComboActions(0);
 }
 
@@ -610,7 +604,6 @@ TEST_F(ActionManagerTest, APageFillingItsShareOfWhatWaitsLeavesTheLabsWorkRoom)
 TEST_F(ActionManagerTest, TheLabsOwnWorkPastItsLimitIsToldOnceAndFailsItsCombo)
 {
     Alerts alerts;
-    jovTools::jovPrompt::setSink(&alerts);
     loadPondCombos(
         "<Lab><ComboAction><Id>Grow</Id><Action>action=test*n=grow*model=pond*timestep=5</Action>"
         "<Action><Loops>3</Loops><Action>action=test*n=pass</Action></Action></ComboAction></Lab>");
@@ -645,7 +638,6 @@ TEST_F(ActionManagerTest, TheLabsOwnWorkPastItsLimitIsToldOnceAndFailsItsCombo)
     }
     ActionManager::FlushAllQueues();
     EXPECT_EQ(performed, (std::vector<jovString>{"action=test*n=fits*queue=true"}));
-    jovTools::jovPrompt::setSink(nullptr);
     jovTools::jovComboAction::deleteComboActions(0);
 }
 
