@@ -383,7 +383,7 @@ bool Action::holdWaitingRoom()
     if (holdsWaitingRoom())
         return true;
     namespace waiting = jovTools::waitingwork;
-    const waiting::Share share = mOrigin == ActionOrigin::Page ? waiting::Share::Page : waiting::Share::Lab;
+    const waiting::Share share = waiting::shareOf(mOrigin);
     // A refused text has no arguments to say it: it keeps its text.
     const bool letGoSource = mRefusal.IsEmpty();
     const long long own = static_cast<long long>(sizeof(Action)) + waiting::bytesOf(mArguments) + mName.Length()

@@ -262,13 +262,9 @@ void registerActionCommands()
         }},
         // Writes the data of the formatter registered under "id".
         {"writeoutputlog", [](Action *action) {
-            const jovTools::jovString id = action->getArgumentValue("id", true);
-            jovTools::jovDataFormatter *formatter = jovTools::jovDataFormatter::getDataFormatter(id);
-            if (!formatter) {
-                if (ActionManager *manager = ActionManager::instance())
-                    manager->noteUnknownOutputLog(action, id);
+            jovTools::jovDataFormatter *formatter = appactions::outputLogOf(action);
+            if (!formatter)
                 return 1;
-            }
             formatter->writeFormatterData();
             return 0;
         }},

@@ -653,7 +653,11 @@ bool ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
     }
     addActionQueue(queue);
 
-    auto marked = [combo, &actions, pageRun](const char *event) {
+    // The run's values, taken before its steps go into the queue: a step
+    // refused room there is destroyed at once.
+    const Action::ComboArguments comboArguments =
+        actions.empty() ? Action::ComboArguments() : actions.front()->getComboArguments();
+    auto marked = [combo, &comboArguments, pageRun](const char *event) {
         Action *action =
             Action::actionFromUrl(ActionText("broadcastmessage").arg("eventid", event).arg("ComboId", combo->getId()));
         if (!action)
@@ -661,8 +665,7 @@ bool ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
         action->setComboAction(combo);
         if (pageRun)
             action->setOrigin(ActionOrigin::Page);
-        if (!actions.empty())
-            action->setComboArguments(actions.front()->getComboArguments());
+        action->setComboArguments(comboArguments);
         return action;
     };
     queue->insertAction(marked("comboactionstarted"));

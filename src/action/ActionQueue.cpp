@@ -122,7 +122,7 @@ void tellRun(jovTools::waitingwork::Share share)
 void ActionQueue::tellRefused(const Refusal &refused)
 {
     namespace waiting = jovTools::waitingwork;
-    const waiting::Share share = refused.origin == ActionOrigin::Page ? waiting::Share::Page : waiting::Share::Lab;
+    const waiting::Share share = waiting::shareOf(refused.origin);
     RunTelling &telling = tellingOf(share);
     // A run of refusals is told once, not refusal by refusal.
     const long run = waiting::refusalRun(share);

@@ -322,6 +322,17 @@ std::vector<jovString> loopValues(Action *action)
     return values;
 }
 
+jovTools::jovDataFormatter *outputLogOf(Action *action)
+{
+    const jovString id = appArg(action, "id");
+    jovTools::jovDataFormatter *formatter = jovTools::jovDataFormatter::getDataFormatter(id);
+    if (!formatter) {
+        if (ActionManager *manager = ActionManager::instance())
+            manager->noteUnknownOutputLog(action, id);
+    }
+    return formatter;
+}
+
 } // namespace appactions
 
 using namespace appactions;
@@ -569,16 +580,19 @@ jovString trimmedEnds(const jovString &text, bool front, bool back)
     return begin == 0 && end == bytes.size() ? text : text.Sub(begin, end - begin);
 }
 
-// An argument of the loop's action: its text, whether it took in a page's
-// text, and its pieces between the loop's macros.
+// An argument of the loop's action: its key (as each pass's text writes
+// it), its text, whether it took in a page's text, and its pieces between the
+// loop's macros.
 struct LoopArgument
 {
     jovString key;
     jovString value;
     bool pages = false;
     std::vector<jovString> pieces;
-    // For a page's text: the tags of its pieces.
-    std::vector<jovString> tags;
+    // For a page's text, or a lab's text a page's value goes into: the words
+    // that stand for each of its pieces in every pass (the tags of a page's
+    // pieces; the lab's own pieces encoded).
+    std::vector<jovString> words;
     // For a long text of the lab's own, kept once (see ownWords): whether
     // each piece is blank, and the tags of the pieces as kept, by piece and
     // by the ends trimmed.
@@ -691,8 +705,13 @@ int actLoop(Action *action)
         anyPages = anyPages || argument.pages || pagesValueIn;
         if (argument.pages) {
             for (const jovString &piece : argument.pieces)
-                argument.tags.push_back(piece.IsEmpty() ? piece : texts->keep(piece));
-        } else if (!pagesValueIn) {
+                argument.words.push_back(piece.IsEmpty() ? piece : texts->keep(piece));
+        } else if (pagesValueIn) {
+            // The lab's own words around a page's value are encoded, its key with them.
+            argument.key = ActionText::encode(key);
+            for (const jovString &piece : argument.pieces)
+                argument.words.push_back(ActionText::encodeTrimmed(piece));
+        } else {
             keepsOnce(argument, values);
         }
     }
@@ -702,32 +721,26 @@ int actLoop(Action *action)
         for (const jovString &value : values)
             valueTags.push_back(texts->keep(value));
     }
+    const jovString head = jovString("action=") + ActionText::encode(name);
     for (size_t index = 0; index < values.size(); ++index) {
         const jovString &value = values[index];
         // A page's value goes in as its tag; the lab's, in a page's text,
-        // goes in encoded, as it stands.
-        const jovString valueWord = pageValues ? (anyPages ? valueTags[index] : jovString()) : ActionText::encode(value);
+        // goes in encoded, as it stands. Only the words of a page's text or
+        // of a page's value (anyPages) take it.
+        const jovString valueWord =
+            !anyPages ? jovString() : pageValues ? valueTags[index] : ActionText::encode(value);
         // Each value goes back into the action text through the builder, the
         // loop's value put in first: it stays the value of its one argument.
-        // The lab's own words around a page's text are encoded.
-        ActionText text = ActionText::given(jovString("action=") + ActionText::encode(name));
+        ActionText text = ActionText::given(head);
         for (LoopArgument &argument : arguments) {
-            if (argument.pages) {
+            if (!argument.words.empty()) {
                 JoinedWords filled;
-                filled.add(argument.pieces.front(), argument.tags.front());
+                filled.add(argument.pieces.front(), argument.words.front());
                 for (size_t piece = 1; piece < argument.pieces.size(); ++piece) {
                     filled.add(value, valueWord);
-                    filled.add(argument.pieces[piece], argument.tags[piece]);
+                    filled.add(argument.pieces[piece], argument.words[piece]);
                 }
                 text.words((jovString("*") + argument.key + "=" + filled.words()).toCString());
-            } else if (pageValues && argument.pieces.size() > 1) {
-                JoinedWords filled;
-                filled.add(argument.pieces.front(), ActionText::encodeTrimmed(argument.pieces.front()));
-                for (size_t piece = 1; piece < argument.pieces.size(); ++piece) {
-                    filled.add(value, valueWord);
-                    filled.add(argument.pieces[piece], ActionText::encodeTrimmed(argument.pieces[piece]));
-                }
-                text.words((jovString("*") + ActionText::encode(argument.key) + "=" + filled.words()).toCString());
             } else if (argument.keptOnce) {
                 text.words((jovString("*") + argument.key + "=" + ownWords(argument, value, *texts)).toCString());
             } else {
@@ -853,21 +866,9 @@ int actDoCalculation(Action *action)
     return 0;
 }
 
-// The output log the action's "id" names; one that names none is said.
-jovTools::jovDataFormatter *appFormatterOf(Action *action)
-{
-    const jovString id = appArg(action, "id");
-    jovTools::jovDataFormatter *formatter = jovTools::jovDataFormatter::getDataFormatter(id);
-    if (!formatter) {
-        if (ActionManager *manager = ActionManager::instance())
-            manager->noteUnknownOutputLog(action, id);
-    }
-    return formatter;
-}
-
 int actEnableDataFormatter(Action *action)
 {
-    jovTools::jovDataFormatter *formatter = appFormatterOf(action);
+    jovTools::jovDataFormatter *formatter = outputLogOf(action);
     if (!formatter)
         return 1;
     formatter->setEnabled(!(appArg(action, "enabled").ToLower().GetChar(0) == 'f'));
@@ -876,7 +877,7 @@ int actEnableDataFormatter(Action *action)
 
 int actAddLogMessage(Action *action)
 {
-    jovTools::jovDataFormatter *formatter = appFormatterOf(action);
+    jovTools::jovDataFormatter *formatter = outputLogOf(action);
     const jovString message = appArg(action, "message");
     if (!formatter || message.IsEmpty())
         return 1;
@@ -891,7 +892,7 @@ int actAddLogMessage(Action *action)
 
 int actClearFormatterData(Action *action)
 {
-    jovTools::jovDataFormatter *formatter = appFormatterOf(action);
+    jovTools::jovDataFormatter *formatter = outputLogOf(action);
     if (!formatter)
         return 1;
     const jovString dataOnly = appArg(action, "dataonly");

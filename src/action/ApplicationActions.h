@@ -12,6 +12,7 @@
 #include <vector>
 
 namespace jovTools {
+class jovDataFormatter;
 namespace pagefiles {
 struct WriteRoom;
 }
@@ -157,6 +158,9 @@ private:
 // The values of a "loop": the parts of the list, or the range from min to max.
 // A range whose step is zero or less gives no values.
 std::vector<jovTools::jovString> loopValues(Action *action);
+// The output log the action's "id" names; one that names none is noted
+// (ActionManager::noteUnknownOutputLog) and gives null.
+jovTools::jovDataFormatter *outputLogOf(Action *action);
 
 } // namespace appactions
 

@@ -29,9 +29,11 @@ using vornik::ActionQueue;
 
 namespace {
 
-// The alerts shown, each as its title and message joined.
+// The alerts shown while it lives, each as its title and message joined.
 struct Alerts : jovTools::jovPromptSink
 {
+    Alerts() { jovTools::jovPrompt::setSink(this); }
+    ~Alerts() override { jovTools::jovPrompt::setSink(nullptr); }
     bool showAlert(const jovString &title, const jovString &message) override
     {
         shown.push_back(std::string((title + message).toCString()));
@@ -76,6 +78,13 @@ protected:
         return ActionManager::PerformAction(text, caller, false, vornik::ActionOrigin::Program);
     }
 
+    // Loads the combo actions of the lab's text as the pond lab's interface file.
+    static void loadPondCombos(const char *lab)
+    {
+        std::unique_ptr<jovTools::jovXMLElement> element(jovTools::jovXMLElement::createFromString(lab, false, true));
+        jovTools::jovComboAction::loadComboActions(element.get(), "labs/pond/interface.xml");
+    }
+
     actiontest::FakeHost host;
     actiontest::FakeModel pond{"pond"};
     ActionManager *manager = nullptr;
@@ -116,10 +125,8 @@ TEST(ActionManagerGui, NameTableWithWindowSystem)
 // has no window to work in here are not unknown.
 TEST_F(ActionManagerTest, DevelopmentModeNamesUnknownActions)
 {
-    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
-        "<Lab><ComboAction><Id>Grow</Id><Action>action=runsimulaton*model=pond</Action></ComboAction></Lab>", false,
-        true));
-    jovTools::jovComboAction::loadComboActions(lab.get(), "labs/pond/interface.xml");
+    loadPondCombos(
+        "<Lab><ComboAction><Id>Grow</Id><Action>action=runsimulaton*model=pond</Action></ComboAction></Lab>");
     for (const bool devMode : {false, true}) {
         SCOPED_TRACE(devMode);
         host.devMode = devMode;
@@ -143,11 +150,8 @@ TEST_F(ActionManagerTest, DevelopmentModeNamesUnknownActions)
 TEST_F(ActionManagerTest, AnUnknownComboActionIdARunMeetsIsOneLine)
 {
     Alerts alerts;
-    jovTools::jovPrompt::setSink(&alerts);
-    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
-        "<Lab><ComboAction><Id>Grow</Id><Action>action=comboaction*id=Missing</Action></ComboAction></Lab>", false,
-        true));
-    jovTools::jovComboAction::loadComboActions(lab.get(), "labs/pond/interface.xml");
+    loadPondCombos(
+        "<Lab><ComboAction><Id>Grow</Id><Action>action=comboaction*id=Missing</Action></ComboAction></Lab>");
     struct Case
     {
         bool devMode;
@@ -175,7 +179,6 @@ TEST_F(ActionManagerTest, AnUnknownComboActionIdARunMeetsIsOneLine)
         EXPECT_EQ(alerts.shown, c.devMode && *c.line ? std::vector<std::string>{c.line} : std::vector<std::string>{});
     }
     jovTools::jovProperty::setPropertyValue("dev.mode", "false");
-    jovTools::jovPrompt::setSink(nullptr);
     jovTools::jovComboAction::deleteComboActions(0);
 }
 
@@ -185,11 +188,9 @@ TEST_F(ActionManagerTest, AnUnknownComboActionIdARunMeetsIsOneLine)
 // that asks for it itself is not given a second "replacechars".
 TEST_F(ActionManagerTest, ATextGivingAKeyTwiceWithTwoValuesIsRefusedWithALineNamingItsPlace)
 {
-    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
+    loadPondCombos(
         "<Lab><ComboAction><Id>Twice</Id><Action>action=test*n=1*n=2</Action></ComboAction>"
-        "<ComboAction><Id>Odd*eventid=x</Id><Action>action=test*n=3</Action></ComboAction></Lab>",
-        false, true));
-    jovTools::jovComboAction::loadComboActions(lab.get(), "labs/pond/interface.xml");
+        "<ComboAction><Id>Odd*eventid=x</Id><Action>action=test*n=3</Action></ComboAction></Lab>");
     testing::internal::CaptureStderr();
     EXPECT_EQ(ActionManager::PerformAction("action=test*n=1*action=setdh*dh=Injected*value=yes", nullptr, false,
                                            vornik::ActionOrigin::Program, " in scene \"Intro\" of scenes.xml"),
@@ -226,7 +227,6 @@ TEST_F(ActionManagerTest, ATextGivingAKeyTwiceWithTwoValuesIsRefusedWithALineNam
 TEST_F(ActionManagerTest, DevelopmentModeAlertsARefusedText)
 {
     Alerts alerts;
-    jovTools::jovPrompt::setSink(&alerts);
     struct Case
     {
         bool devMode;
@@ -255,7 +255,6 @@ TEST_F(ActionManagerTest, DevelopmentModeAlertsARefusedText)
     }
     EXPECT_TRUE(performed.empty());
     jovTools::jovProperty::setPropertyValue("dev.mode", "false");
-    jovTools::jovPrompt::setSink(nullptr);
 }
 
 // A place may hold a page's words (a menu entry's label, the id of a view a
@@ -265,7 +264,6 @@ TEST_F(ActionManagerTest, DevelopmentModeAlertsARefusedText)
 TEST_F(ActionManagerTest, AMessageShowsThePlaceItNamesAsItIs)
 {
     Alerts alerts;
-    jovTools::jovPrompt::setSink(&alerts);
     jovTools::jovDataHolder::setDataHolderValue("AmSecret", "secret", "");
     host.devMode = true;
     jovTools::jovProperty::setPropertyValue("dev.mode", "true");
@@ -293,7 +291,6 @@ TEST_F(ActionManagerTest, AMessageShowsThePlaceItNamesAsItIs)
     }
     EXPECT_TRUE(performed.empty());
     jovTools::jovProperty::setPropertyValue("dev.mode", "false");
-    jovTools::jovPrompt::setSink(nullptr);
 }
 
 // The record of those lines is bounded, as a page can meet ever new ids (a
@@ -574,12 +571,9 @@ int countOf(const std::string &text, const std::string &part)
 TEST_F(ActionManagerTest, APageFillingItsShareOfWhatWaitsLeavesTheLabsWorkRoom)
 {
     Alerts alerts;
-    jovTools::jovPrompt::setSink(&alerts);
-    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
+    loadPondCombos(
         "<Lab><ComboAction><Id>Grow</Id><Action>action=test*n=grow*model=pond*timestep=2</Action>"
-        "<Action>action=test*n=shown</Action></ComboAction></Lab>",
-        false, true));
-    jovTools::jovComboAction::loadComboActions(lab.get(), "labs/pond/interface.xml");
+        "<Action>action=test*n=shown</Action></ComboAction></Lab>");
     FullShare pages(jovTools::waitingwork::Share::Page);
     ASSERT_TRUE(pages.taken());
 
@@ -600,7 +594,6 @@ TEST_F(ActionManagerTest, APageFillingItsShareOfWhatWaitsLeavesTheLabsWorkRoom)
                                                  "action=test*model=pond*n=timed*timestep=3",
                                                  "action=test*n=queued*queue=true"}));
     EXPECT_TRUE(alerts.shown.empty());
-    jovTools::jovPrompt::setSink(nullptr);
     jovTools::jovComboAction::deleteComboActions(0);
 }
 
@@ -611,12 +604,9 @@ TEST_F(ActionManagerTest, APageFillingItsShareOfWhatWaitsLeavesTheLabsWorkRoom)
 TEST_F(ActionManagerTest, TheLabsOwnWorkPastItsLimitIsToldOnceAndFailsItsCombo)
 {
     Alerts alerts;
-    jovTools::jovPrompt::setSink(&alerts);
-    std::unique_ptr<jovTools::jovXMLElement> lab(jovTools::jovXMLElement::createFromString(
+    loadPondCombos(
         "<Lab><ComboAction><Id>Grow</Id><Action>action=test*n=grow*model=pond*timestep=5</Action>"
-        "<Action><Loops>3</Loops><Action>action=test*n=pass</Action></Action></ComboAction></Lab>",
-        false, true));
-    jovTools::jovComboAction::loadComboActions(lab.get(), "labs/pond/interface.xml");
+        "<Action><Loops>3</Loops><Action>action=test*n=pass</Action></Action></ComboAction></Lab>");
     {
         FullShare labs(jovTools::waitingwork::Share::Lab);
         ASSERT_TRUE(labs.taken());
@@ -648,7 +638,6 @@ TEST_F(ActionManagerTest, TheLabsOwnWorkPastItsLimitIsToldOnceAndFailsItsCombo)
     }
     ActionManager::FlushAllQueues();
     EXPECT_EQ(performed, (std::vector<jovString>{"action=test*n=fits*queue=true"}));
-    jovTools::jovPrompt::setSink(nullptr);
     jovTools::jovComboAction::deleteComboActions(0);
 }
 

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <memory>
 
 using jovTools::BroadcastCollector;
@@ -31,6 +32,21 @@ public:
         registerAsListener(name, model);
         mListenerActions[jovString(name).ToLower()] = actions;
     }
+};
+
+// A model's collector, a broadcaster whose events it keeps, and a listener of
+// all models for the event names given.
+struct CollectedEvents
+{
+    explicit CollectedEvents(std::initializer_list<const char *> names)
+    {
+        stepping.collector = &model;
+        for (const char *name : names)
+            everyone.registerAsListener(name, "ALL_MODELS");
+    }
+    BroadcastCollector model;
+    Broadcaster stepping;
+    RecordingListener everyone;
 };
 
 class EventsWithActionsTest : public ::testing::Test
@@ -358,41 +374,36 @@ TEST_F(EventsWithActionsTest, CollectedEventsWaitAndReplayInOrderWithTheirModels
 // their room goes back with them, and a later event is kept and delivered.
 TEST_F(EventsWithActionsTest, CollectedEventsPastTheLimitOfWhatWaitsAreRefusedAndTold)
 {
-    BroadcastCollector model;
-    Broadcaster stepping;
-    stepping.collector = &model;
-    RecordingListener everyone;
-    everyone.registerAsListener("big", "ALL_MODELS");
-    everyone.registerAsListener("small", "ALL_MODELS");
+    CollectedEvents events({"big", "small"});
     const long long before = jovTools::waitingwork::held();
     // One text for every event: each event counts what it holds.
     const int valueBytes = 4 * 1024 * 1024;
     const jovString value(QByteArray(valueBytes, 'v'));
     const int sent = int(jovTools::waitingwork::kLimitBytes / valueBytes) + 10;
     for (int i = 0; i < sent; ++i)
-        stepping.broadcast("Big", "", {{"n", jovString::stringFromInt(i)}, {"v", value}});
-    const int kept = model.getCollectedEventCount();
+        events.stepping.broadcast("Big", "", {{"n", jovString::stringFromInt(i)}, {"v", value}});
+    const int kept = events.model.getCollectedEventCount();
     EXPECT_GT(kept, sent - 20);
     ASSERT_LT(kept, sent);
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(model.broadcastCollectedEvents(), kept);
+    EXPECT_EQ(events.model.broadcastCollectedEvents(), kept);
     const std::string told = testing::internal::GetCapturedStderr();
     const std::string line = "Event refused: big: the actions waiting in queues and the events waiting for listeners "
                              "may hold at most 256 MiB together; "
                              + std::to_string(sent - kept - 1) + " more events were refused after it\n";
     EXPECT_EQ(told, line);
-    ASSERT_EQ(everyone.received.size(), size_t(kept));
+    ASSERT_EQ(events.everyone.received.size(), size_t(kept));
     for (int i = 0; i < kept; ++i)
-        EXPECT_EQ(everyone.received[size_t(i)].event.getArgumentValueForKey("n"), jovString::stringFromInt(i));
+        EXPECT_EQ(events.everyone.received[size_t(i)].event.getArgumentValueForKey("n"), jovString::stringFromInt(i));
     EXPECT_EQ(jovTools::waitingwork::held(), before);
 
-    stepping.broadcast("Small", "");
-    EXPECT_EQ(model.getCollectedEventCount(), 1);
+    events.stepping.broadcast("Small", "");
+    EXPECT_EQ(events.model.getCollectedEventCount(), 1);
     testing::internal::CaptureStderr();
-    EXPECT_EQ(model.broadcastCollectedEvents(), 1);
+    EXPECT_EQ(events.model.broadcastCollectedEvents(), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    EXPECT_EQ(everyone.names().back(), jovString("small"));
+    EXPECT_EQ(events.everyone.names().back(), jovString("small"));
     EXPECT_EQ(jovTools::waitingwork::held(), before);
 }
 
@@ -402,28 +413,23 @@ TEST_F(EventsWithActionsTest, CollectedEventsPastTheLimitOfWhatWaitsAreRefusedAn
 TEST_F(EventsWithActionsTest, APagesEventsWaitInTheShareOfPages)
 {
     namespace waiting = jovTools::waitingwork;
-    BroadcastCollector model;
-    Broadcaster stepping;
-    stepping.collector = &model;
-    RecordingListener everyone;
-    everyone.registerAsListener("fromlab", "ALL_MODELS");
-    everyone.registerAsListener("frompage", "ALL_MODELS");
+    CollectedEvents events({"fromlab", "frompage"});
     const long long room = waiting::kLimitBytes - waiting::held(waiting::Share::Page);
     ASSERT_TRUE(waiting::take(room, waiting::Share::Page));
     {
         const jovTools::pageaccess::PageScope page;
-        stepping.broadcast("FromPage", "");
+        events.stepping.broadcast("FromPage", "");
     }
-    stepping.broadcast("FromLab", "");
+    events.stepping.broadcast("FromLab", "");
     waiting::giveBack(room, waiting::Share::Page);
-    EXPECT_EQ(model.getCollectedEventCount(), 1);
+    EXPECT_EQ(events.model.getCollectedEventCount(), 1);
 
     testing::internal::CaptureStderr();
-    EXPECT_EQ(model.broadcastCollectedEvents(), 1);
+    EXPECT_EQ(events.model.broadcastCollectedEvents(), 1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Event refused: frompage: what pages set going (actions waiting in queues, events waiting for "
               "listeners) may hold at most 256 MiB together\n");
-    EXPECT_EQ(everyone.names(), (std::vector<jovString>{"fromlab"}));
+    EXPECT_EQ(events.everyone.names(), (std::vector<jovString>{"fromlab"}));
 }
 
 TEST_F(EventsWithActionsTest, CollectedEventKeepsItsUnparsedLowerCasedName)

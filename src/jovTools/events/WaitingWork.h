@@ -9,6 +9,7 @@
 // whatever would pass the limit of its share is refused, and told by whoever
 // was asked to keep it. Safe on any thread.
 
+#include "jovTools/events/ActionOrigin.h"
 #include "jovTools/text/jovString.h"
 
 #include <atomic>
@@ -24,6 +25,12 @@ constexpr long long kLimitBytes = 256LL * 1024 * 1024;
 
 // Whose share a waiting thing is counted in.
 enum class Share { Lab = 0, Page = 1 };
+
+// The share what an action of the origin sets going waits in.
+inline Share shareOf(vornik::ActionOrigin origin)
+{
+    return origin == vornik::ActionOrigin::Page ? Share::Page : Share::Lab;
+}
 
 // What an entry of a map or a table holds besides its texts, roughly.
 constexpr long long kEntryBytes = 64;

@@ -444,13 +444,16 @@ jovString PageTextTable::keepWritten(const jovString &written)
 
 jovString PageTextTable::spelt(const jovString &text, const std::function<jovString(const jovString &)> &write) const
 {
+    if (mTexts.empty())
+        return text;
     const QByteArray &bytes = text.toByteArray();
     const QByteArray head = tagOf(0).toByteArray().chopped(4); // up to the index: "...x"
-    if (mTexts.empty() || !bytes.contains(head))
+    int at = bytes.indexOf(head);
+    if (at < 0)
         return text;
     QByteArray out;
     int from = 0;
-    for (int at = bytes.indexOf(head); at >= 0; at = bytes.indexOf(head, from)) {
+    for (; at >= 0; at = bytes.indexOf(head, from)) {
         int end = at + head.size();
         while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9')
             ++end;
