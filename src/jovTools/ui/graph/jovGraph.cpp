@@ -682,9 +682,9 @@ QSize noteSize(jovGraphicsTool *tool, const std::vector<jovString> &lines)
 
 } // namespace
 
-jovGraph::NotePlace jovGraph::placePlotNote()
+jovGraph::PlotNotePlace jovGraph::placePlotNote()
 {
-    NotePlace place;
+    PlotNotePlace place;
     jovGraphicsTool *tool = getDrawTool();
     if (mPlotNote.IsEmpty() || !tool)
         return place;
@@ -770,15 +770,10 @@ jovGraph::NotePlace jovGraph::placePlotNote()
     return place;
 }
 
-jovRect jovGraph::getPlotNoteRect()
-{
-    return placePlotNote().rect;
-}
-
 void jovGraph::drawPlotNote()
 {
     jovGraphicsTool *tool = getDrawTool();
-    const NotePlace place = placePlotNote();
+    const PlotNotePlace place = placePlotNote();
     if (place.lines.empty())
         return;
     if (!place.clearOfData) {
