@@ -867,7 +867,7 @@ TEST_F(DemoLabTest, AnOpenedRunsGraphStartsAtItsDayAndSaysSo)
     const auto noteInk = [&] {
         const QImage image = graph->grab().toImage();
         const jovTools::jovRect plot = graph->getPlotRect();
-        const jovTools::jovRect note = graph->getPlotNoteRect();
+        const jovTools::jovRect note = graph->placePlotNote().rect;
         const QRect corner = note.width() > 0.0f
                                  ? QRect(int(note.minPoint.x), int(note.minPoint.y), int(note.width()), 12)
                                  : QRect(int(plot.minPoint.x) + 3, int(plot.minPoint.y) + 1, 150, 12);

@@ -403,7 +403,7 @@ TEST_F(GraphView, APlotNoteLiesClearOfTheData)
 
     // Its rectangle holds what it paints, lies in the plot, and no plotted
     // point or line between two lies in it.
-    const jovTools::jovRect rect = graph->getPlotNoteRect();
+    const jovTools::jovRect rect = graph->placePlotNote().rect;
     const jovTools::jovRect plot = graph->getPlotRect();
     QRect inked;
     for (const QPoint &p : noteInk)
@@ -432,7 +432,7 @@ TEST_F(GraphView, APlotNoteLiesClearOfTheData)
         zigzag.push_back(zigzag.size() % 2 ? 300.0f : 0.0f);
     }
     giveXY(*curves[0], across, zigzag);
-    const jovTools::jovRect above = graph->getPlotNoteRect();
+    const jovTools::jovRect above = graph->placePlotNote().rect;
     EXPECT_LE(above.maxPoint.y, plot.minPoint.y);
     EXPECT_GE(above.minPoint.y, 0.0f);
 }

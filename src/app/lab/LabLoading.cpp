@@ -105,14 +105,13 @@ void loadOutputLogs(LabContext &lab)
 {
     for (size_t i = 0; i < lab.roots.size(); ++i) {
         jovTools::jovXMLElement *root = lab.roots[i];
+        if (!root)
+            continue;
         const std::vector<TableDataFormatter *> logs = TableDataFormatter::loadTableDataFormatters(root);
         // Made in the order of the elements: the output logs, then the data formatters.
-        std::vector<jovTools::jovXMLElement *> elements = root ? root->getChildren("OutputLog")
-                                                               : std::vector<jovTools::jovXMLElement *>();
-        if (root) {
-            for (jovTools::jovXMLElement *element : root->getChildren("DataFormatter"))
-                elements.push_back(element);
-        }
+        std::vector<jovTools::jovXMLElement *> elements = root->getChildren("OutputLog");
+        for (jovTools::jovXMLElement *element : root->getChildren("DataFormatter"))
+            elements.push_back(element);
         const jovString file = i < lab.files.size() ? lab.files[i] : jovString();
         for (size_t k = 0; k < logs.size() && k < elements.size(); ++k) {
             if (logs[k]->getModel() || !elements[k]->getFirstChild("DataSources"))

@@ -615,12 +615,13 @@ constexpr int kNoteClearance = 3;
 constexpr int kNoteStep = 4;
 
 // Which pixels of an image are traced, summed so that any rectangle's count
-// comes at once.
+// comes at once. The image shows the client from the origin on.
 class TracedPixels
 {
 public:
-    explicit TracedPixels(const QImage &traced)
-        : mWidth(traced.width()), mHeight(traced.height()), mSums(size_t((mWidth + 1) * (mHeight + 1)), 0)
+    TracedPixels(const QImage &traced, const QPoint &origin)
+        : mOrigin(origin), mWidth(traced.width()), mHeight(traced.height()),
+          mSums(size_t((mWidth + 1) * (mHeight + 1)), 0)
     {
         for (int y = 0; y < mHeight; ++y) {
             const auto *row = reinterpret_cast<const QRgb *>(traced.constScanLine(y));
@@ -634,7 +635,7 @@ public:
     // No pixel of the rectangle (cut to the image) is traced.
     bool clear(const QRect &rect) const
     {
-        const QRect r = rect.intersected(QRect(0, 0, mWidth, mHeight));
+        const QRect r = rect.translated(-mOrigin).intersected(QRect(0, 0, mWidth, mHeight));
         if (r.isEmpty())
             return true;
         const int x0 = r.left(), y0 = r.top(), x1 = r.right() + 1, y1 = r.bottom() + 1;
@@ -644,6 +645,7 @@ public:
 private:
     int &sum(int x, int y) { return mSums[size_t(y * (mWidth + 1) + x)]; }
     int sum(int x, int y) const { return mSums[size_t(y * (mWidth + 1) + x)]; }
+    QPoint mOrigin;
     int mWidth;
     int mHeight;
     std::vector<int> mSums;
@@ -668,23 +670,29 @@ std::vector<jovString> noteLines(jovGraphicsTool *tool, const jovString &note, f
     return lines;
 }
 
-QSize noteSize(jovGraphicsTool *tool, const std::vector<jovString> &lines)
+// The note broken one way, with the size its lines take.
+struct NoteLayout
 {
-    float width = 0.0f;
-    float height = 0.0f;
-    for (const jovString &line : lines) {
-        const jovPosition size = tool->getTextSize(line, "small");
-        width = std::max(width, size.x);
-        height += size.y;
+    NoteLayout(jovGraphicsTool *tool, std::vector<jovString> broken) : lines(std::move(broken))
+    {
+        float width = 0.0f;
+        float height = 0.0f;
+        for (const jovString &line : lines) {
+            const jovPosition lineSize = tool->getTextSize(line, "small");
+            width = std::max(width, lineSize.x);
+            height += lineSize.y;
+        }
+        size = QSize(int(std::ceil(width)), int(std::ceil(height)));
     }
-    return QSize(int(std::ceil(width)), int(std::ceil(height)));
-}
+    std::vector<jovString> lines;
+    QSize size;
+};
 
 } // namespace
 
-jovGraph::NotePlace jovGraph::placePlotNote()
+jovGraph::PlotNotePlace jovGraph::placePlotNote()
 {
-    NotePlace place;
+    PlotNotePlace place;
     jovGraphicsTool *tool = getDrawTool();
     if (mPlotNote.IsEmpty() || !tool)
         return place;
@@ -698,19 +706,23 @@ jovGraph::NotePlace jovGraph::placePlotNote()
 
     // The ways of breaking the note: in the plot's width, then narrower,
     // each with more lines than the one before.
-    std::vector<std::vector<jovString>> layouts;
+    std::vector<NoteLayout> layouts;
     for (int parts = 1; parts <= 4; ++parts) {
         std::vector<jovString> lines = noteLines(tool, mPlotNote, room / float(parts));
-        if (layouts.empty() || lines.size() > layouts.back().size())
-            layouts.push_back(std::move(lines));
+        if (layouts.empty() || lines.size() > layouts.back().lines.size())
+            layouts.emplace_back(tool, std::move(lines));
     }
 
-    // What the renderers draw of the data, in the client's pixels.
+    // What the renderers draw of the data, in the client's pixels: only
+    // where a note and the room it keeps clear could lie.
     const QSize client(int(std::ceil(clientRect.maxPoint.x)), int(std::ceil(clientRect.maxPoint.y)));
-    QImage traced(client.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+    const QRect region = inner.adjusted(-kNoteClearance, -kNoteClearance, kNoteClearance, kNoteClearance)
+                             .intersected(QRect(QPoint(0, 0), client));
+    QImage traced(region.size().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
     traced.fill(Qt::transparent);
     {
         QPainter painter(&traced);
+        painter.translate(-region.topLeft());
         painter.setPen(QPen(Qt::white, 1.0));
         painter.setBrush(Qt::white);
         for (jovGraphRenderer *renderer : mRenderers) {
@@ -721,38 +733,38 @@ jovGraph::NotePlace jovGraph::placePlotNote()
             }
         }
     }
-    const TracedPixels data(traced);
+    const TracedPixels data(traced, region.topLeft());
 
     auto fits = [&](const QSize &size, const QPoint &at) {
         const QRect note(at, size);
         return inner.contains(note) && data.clear(note.adjusted(-kNoteClearance, -kNoteClearance, kNoteClearance,
                                                                 kNoteClearance));
     };
-    auto take = [&](const std::vector<jovString> &lines, const QSize &size, const QPoint &at) {
-        place.lines = lines;
+    auto take = [&](NoteLayout &&layout, const QPoint &at) {
         place.rect = jovRect(jovPosition(float(at.x()), float(at.y())),
-                             jovPosition(float(at.x() + size.width()), float(at.y() + size.height())));
+                             jovPosition(float(at.x() + layout.size.width()), float(at.y() + layout.size.height())));
+        place.lines = std::move(layout.lines);
     };
     // A corner first, the top left before the others.
-    for (const std::vector<jovString> &lines : layouts) {
-        const QSize size = noteSize(tool, lines);
+    for (NoteLayout &layout : layouts) {
+        const QSize size = layout.size;
         const int right = inner.right() + 1 - size.width();
         const int bottom = inner.bottom() + 1 - size.height();
         for (const QPoint &at : {inner.topLeft(), QPoint(right, inner.top()), QPoint(right, bottom),
                                  QPoint(inner.left(), bottom)}) {
             if (fits(size, at)) {
-                take(lines, size, at);
+                take(std::move(layout), at);
                 return place;
             }
         }
     }
     // Else the first clear place from the top.
-    for (const std::vector<jovString> &lines : layouts) {
-        const QSize size = noteSize(tool, lines);
+    for (NoteLayout &layout : layouts) {
+        const QSize size = layout.size;
         for (int y = inner.top(); y + size.height() <= inner.bottom() + 1; y += kNoteStep) {
             for (int x = inner.left(); x + size.width() <= inner.right() + 1; x += kNoteStep) {
                 if (fits(size, QPoint(x, y))) {
-                    take(lines, size, QPoint(x, y));
+                    take(std::move(layout), QPoint(x, y));
                     return place;
                 }
             }
@@ -761,24 +773,17 @@ jovGraph::NotePlace jovGraph::placePlotNote()
     // The data leave no clear place: just above the plot, in the client's
     // width, over what the border holds (from the client's top when the
     // border is lower than the note).
-    const std::vector<jovString> lines =
-        noteLines(tool, mPlotNote, std::max(clientRect.width() - 8.0f, 20.0f));
-    const QSize size = noteSize(tool, lines);
-    const int top = std::max(int(clientRect.minPoint.y), plot.top() - 1 - size.height());
-    take(lines, size, QPoint(int(clientRect.minPoint.x) + 4, top));
+    NoteLayout above(tool, noteLines(tool, mPlotNote, std::max(clientRect.width() - 8.0f, 20.0f)));
+    const int top = std::max(int(clientRect.minPoint.y), plot.top() - 1 - above.size.height());
+    take(std::move(above), QPoint(int(clientRect.minPoint.x) + 4, top));
     place.clearOfData = false;
     return place;
-}
-
-jovRect jovGraph::getPlotNoteRect()
-{
-    return placePlotNote().rect;
 }
 
 void jovGraph::drawPlotNote()
 {
     jovGraphicsTool *tool = getDrawTool();
-    const NotePlace place = placePlotNote();
+    const PlotNotePlace place = placePlotNote();
     if (place.lines.empty())
         return;
     if (!place.clearOfData) {

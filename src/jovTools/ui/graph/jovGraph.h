@@ -205,8 +205,16 @@ public:
     // above the plot on a pale ground. Empty: none. A repaint is scheduled.
     void setPlotNote(const jovString &note);
     jovString getPlotNote() const { return mPlotNote; }
-    // Where the note is drawn as the data lie now (empty without a note).
-    jovRect getPlotNoteRect();
+    // The note's lines and where they are drawn as the data lie now: the
+    // painting draws them there (no lines and an empty rectangle without a
+    // note or a drawing tool; clearOfData false when above the plot).
+    struct PlotNotePlace
+    {
+        std::vector<jovString> lines;
+        jovRect rect;
+        bool clearOfData = true;
+    };
+    PlotNotePlace placePlotNote();
 
     // ---- the click point and the mouse ----
 
@@ -266,14 +274,6 @@ public:
 private:
     // The renderer of a known type; null for the types left to subclasses.
     jovGraphRenderer *makeRendererForType(const jovString &type, jovXMLElement *element);
-    // The plot note: its lines and where they go.
-    struct NotePlace
-    {
-        std::vector<jovString> lines;
-        jovRect rect;
-        bool clearOfData = true;
-    };
-    NotePlace placePlotNote();
     void drawPlotNote();
     std::unique_ptr<jovXMLElement> mXmlCopy;
     jovBorders mBorders;
