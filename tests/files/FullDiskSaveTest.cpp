@@ -86,3 +86,45 @@ TEST(FullDiskSave, EverySaverFailsAndKeepsTheOldFilesWhenTheBufferedTextCannotBe
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), before) << "no temporary file is left behind";
     }
 }
+
+// A text file written piece by piece (a log) on a disk that fills up: a piece
+// that does not fit leaves nothing of itself, and says why; once there is
+// room, the next piece follows the last whole one.
+TEST(FullDiskSave, ATextFileStreamWritesAWholeTextOrNothing)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("log.txt");
+    jovTools::jovTextFile file(jovString(path), jovTools::jovOutputStream::READ_MODE);
+    ASSERT_TRUE(file.openStream(jovTools::jovOutputStream::WRITE_MODE));
+    ASSERT_TRUE(file.writeString("first\n"));
+    {
+        FileSizeLimit full(64);
+        if (!full.active())
+            GTEST_SKIP() << "the size of written files cannot be limited here";
+        EXPECT_FALSE(file.writeString(jovString(QByteArray(100, 'x')) + "\n"));
+        EXPECT_FALSE(file.lastError().IsEmpty());
+        EXPECT_EQ(testsupport::readAll(path), QByteArray("first\n"));
+    }
+    EXPECT_TRUE(file.writeString("second\n"));
+    file.closeStream();
+    EXPECT_EQ(testsupport::readAll(path), QByteArray("first\nsecond\n"));
+
+    // The same in a file opened to add to it.
+    ASSERT_TRUE(file.openStream(jovTools::jovOutputStream::APPEND_MODE));
+    {
+        FileSizeLimit full(64);
+        EXPECT_FALSE(file.writeString(jovString(QByteArray(100, 'y'))));
+    }
+    EXPECT_TRUE(file.writeString("third\n"));
+    file.closeStream();
+    EXPECT_EQ(testsupport::readAll(path), QByteArray("first\nsecond\nthird\n"));
+
+    // Opened to be made, a file that is there already is refused.
+    EXPECT_FALSE(file.createStream());
+    EXPECT_EQ(testsupport::readAll(path), QByteArray("first\nsecond\nthird\n"));
+    file.setPath(jovString(dir.filePath("new.txt")));
+    EXPECT_TRUE(file.createStream());
+    EXPECT_TRUE(file.writeString("made"));
+    file.closeStream();
+    EXPECT_EQ(testsupport::readAll(dir.filePath("new.txt")), QByteArray("made"));
+}

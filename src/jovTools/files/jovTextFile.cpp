@@ -7,6 +7,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cerrno>
+#include <cstring>
+
 namespace jovTools {
 
 namespace {
@@ -70,17 +73,30 @@ jovTextFile::~jovTextFile()
 
 bool jovTextFile::openStream(ReadWriteMode mode)
 {
+    // Unbuffered, a write that fails is known at once and has left nothing
+    // in a buffer for a later flush to add.
+    if (mode == WRITE_MODE)
+        return openFile(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered);
+    if (mode == APPEND_MODE)
+        return openFile(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered);
+    return openFile(QIODevice::ReadOnly);
+}
+
+bool jovTextFile::createStream()
+{
+    return openFile(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered);
+}
+
+bool jovTextFile::openFile(QIODevice::OpenMode how)
+{
     closeStream();
     mFile = new QFile(toPath(mPath));
-    QIODevice::OpenMode how = QIODevice::ReadOnly;
-    if (mode == WRITE_MODE)
-        how = QIODevice::WriteOnly | QIODevice::Truncate;
-    else if (mode == APPEND_MODE)
-        how = QIODevice::WriteOnly | QIODevice::Append;
     if (how == QIODevice::ReadOnly)
         mFile->open(how);
     else
         pagefiles::openForWriting(mFile, toPath(mPath), how);
+    if (!isOpen())
+        mLastError = jovString(mFile->errorString().toUtf8());
     return isOpen();
 }
 
@@ -104,7 +120,16 @@ bool jovTextFile::writeString(const jovString &text)
     if (!isOpen() || !mFile->isWritable())
         return false;
     const QByteArray &bytes = text.toByteArray();
-    return mFile->write(bytes) == bytes.size();
+    const qint64 before = mFile->size();
+    errno = 0;
+    if (mFile->write(bytes) == bytes.size() && mFile->flush())
+        return true;
+    const int error = errno;
+    mLastError = error != 0 ? jovString(std::strerror(error)) : jovString(mFile->errorString().toUtf8());
+    // No part of the text stays: the next text must not be joined onto a
+    // piece of this one.
+    mFile->resize(before);
+    return false;
 }
 
 bool jovTextFile::readString(jovString *out, int count, bool line)

@@ -11,6 +11,8 @@
 
 #include "jovTools/files/jovOutputStream.h"
 
+#include <QIODevice>
+
 #include <functional>
 
 class QFile;
@@ -41,16 +43,26 @@ public:
     ~jovTextFile() override;
 
     // Closes any open stream and opens the file again: 1 write (truncate),
-    // 2 append (created when missing), anything else read. Binary.
+    // 2 append (created when missing), anything else read. Binary; writes
+    // go to the file at once, unbuffered.
     bool openStream(ReadWriteMode mode) override;
+    // Closes any open stream and opens the file for writing only when there
+    // is nothing of that name yet, which it then makes: false when there is.
+    bool createStream();
     bool closeStream() override;
     bool isOpen() override;
+    // The whole text or nothing: a write that fails part way (a full disk)
+    // takes back what it wrote, so the file ends where it ended before.
     bool writeString(const jovString &text) override;
     // One line (with its line end) when `line`, else the rest when `count`
     // is negative, else up to `count` bytes; true when a byte was read.
     bool readString(jovString *out, int count = -1, bool line = false);
 
     const jovString &getPath() const { return mPath; }
+    // The file the next open opens; an open stream stays on its file.
+    void setPath(const jovString &path) { mPath = path; }
+    // Why the last open or write failed, as the system says it.
+    const jovString &lastError() const { return mLastError; }
 
     // True when a non-empty file was read and, when wrapped, unwrapped. A
     // wrapper that cannot be undone (damage, wrong key) is a failure with an
@@ -88,8 +100,11 @@ private:
     static bool writeWholeText(jovString &path, jovString &text, bool compress, const jovString &key,
                                const jovString &oldKey, bool ownerOnly);
 
+    bool openFile(QIODevice::OpenMode how);
+
     QFile *mFile = nullptr;
     jovString mPath;
+    jovString mLastError;
 };
 
 } // namespace jovTools
