@@ -81,7 +81,7 @@ bool DoStepper::checkModelStateAndTimestep(int *timestepOut)
         *timestepOut = timestep;
     if (!isValidTimestep(timestep))
         return false;
-    return !(mOncePerTimestep && timestep == mLastUpdatedTimestep);
+    return !(mOncePerTimestep && timestep == mLastUpdatedTimestep && model == mLastUpdatedModel);
 }
 
 void DoStepper::UpdateDoSteppers(ZylModel::VisibleModel *model, DoStepper *skip)
@@ -106,8 +106,10 @@ void DoStepper::UpdateDoSteppers(ZylModel::VisibleModel *model, DoStepper *skip)
             continue;
         int timestep = -1;
         if (stepper->checkModelStateAndTimestep(&timestep)) {
+            const ZylModel::VisibleModel *updatedFrom = stepper->getDoStepperModel();
             stepper->updateDoStepper();
             stepper->mLastUpdatedTimestep = timestep;
+            stepper->mLastUpdatedModel = updatedFrom;
         }
         stepper->redrawDoStepper();
     }

@@ -34,7 +34,9 @@ public:
     void configureWithXML(const jovTools::jovString &id, jovTools::jovXMLElement *element);
     ZylModel::VisibleModel *getDoStepperModel() const;
     // True when the model is idle and its timestep passes the filter; the
-    // timestep read is stored where asked.
+    // timestep read is stored where asked. Updating once per timestep, a
+    // stepper updates again at the timestep it last updated at when its
+    // model is another one now (a model file loaded in its place).
     bool checkModelStateAndTimestep(int *timestep);
 
     int getLastUpdatedTimestep() const { return mLastUpdatedTimestep; }
@@ -56,6 +58,7 @@ private:
 
     ModelUser *mModelUser;
     int mLastUpdatedTimestep = -1;
+    const ZylModel::VisibleModel *mLastUpdatedModel = nullptr; // never read through
     bool mOncePerTimestep = false;
 };
 

@@ -3,16 +3,19 @@
 namespace vornik {
 
 ModelDirectory *ModelDirectory::sCurrent = nullptr;
+unsigned ModelDirectory::sGeneration = 0;
 
 ModelDirectory::ModelDirectory()
 {
     sCurrent = this;
+    noteModelsChanged();
 }
 
 ModelDirectory::~ModelDirectory()
 {
     if (sCurrent == this)
         sCurrent = nullptr;
+    noteModelsChanged();
 }
 
 ModelDirectory *ModelDirectory::instance()

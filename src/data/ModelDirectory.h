@@ -22,6 +22,9 @@ public:
     static ModelDirectory *instance();
     // The model under the id in the current directory, null without one.
     static ZylModel::VisibleModel *find(const jovTools::jovString &id);
+    // Changes whenever a model is registered or taken out, so that holders
+    // of a model found by id can tell when to look it up again.
+    static unsigned generation() { return sGeneration; }
 
 protected:
     // The newest directory becomes the current one until it is destroyed.
@@ -31,8 +34,12 @@ protected:
     ModelDirectory(const ModelDirectory &) = delete;
     ModelDirectory &operator=(const ModelDirectory &) = delete;
 
+    // Called by the directory when the models under its ids change.
+    static void noteModelsChanged() { ++sGeneration; }
+
 private:
     static ModelDirectory *sCurrent;
+    static unsigned sGeneration;
 };
 
 } // namespace vornik

@@ -29,12 +29,30 @@ void ModelUser::setModel(const jovTools::jovString &id)
 {
     mModelId = id;
     mModel = registryModel(id);
+    mFollowsId = mModel != nullptr;
+    mSeenGeneration = ModelDirectory::generation();
 }
 
 void ModelUser::setModel(ZylModel::VisibleModel *model)
 {
     mModel = model;
     mModelId = model ? model->getModelName() : jovTools::jovString("NULL_MODEL");
+    mFollowsId = false;
+}
+
+void ModelUser::bindFound(ZylModel::VisibleModel *model)
+{
+    setModel(model);
+    mFollowsId = model != nullptr;
+    mSeenGeneration = ModelDirectory::generation();
+}
+
+void ModelUser::followId() const
+{
+    mSeenGeneration = ModelDirectory::generation();
+    // A model taken out with none in its place leaves the binding as it was.
+    if (ZylModel::VisibleModel *now = registryModel(mModelId))
+        mModel = now;
 }
 
 jovTools::jovString ModelUser::modelIdOf(const jovTools::jovXMLElement *element)
@@ -47,12 +65,13 @@ jovTools::jovString ModelUser::modelIdOf(const jovTools::jovXMLElement *element)
 
 void ModelUser::configureWithXML(jovTools::jovXMLElement *element)
 {
-    setModel(registryModel(modelIdOf(element)));
+    bindFound(registryModel(modelIdOf(element)));
 }
 
 int ModelUser::getModelTimestep() const
 {
-    return mModel ? mModel->getGlobalTimestep() : -1;
+    ZylModel::VisibleModel *model = getModel();
+    return model ? model->getGlobalTimestep() : -1;
 }
 
 } // namespace vornik

@@ -109,6 +109,8 @@ void ModelManager::addModel(const jovString &id, ZylModel::VisibleModel *model, 
         mDefaultModel = model;
         jovTools::Broadcaster::setDefaultModel(id);
     }
+    // Those bound to the id now follow it to this model.
+    noteModelsChanged();
 }
 
 void ModelManager::detachModel(ZylModel::VisibleModel *model, const jovString &id)
@@ -136,6 +138,7 @@ void ModelManager::deleteModel(const jovString &id)
         mModelsById.clear();
         mIdsByModel.clear();
         mDefaultModel = nullptr;
+        noteModelsChanged();
         return;
     }
 
@@ -147,6 +150,7 @@ void ModelManager::deleteModel(const jovString &id)
         mDefaultModel = nullptr;
     mModelsById.erase(it);
     mIdsByModel.erase(model);
+    noteModelsChanged();
     detachModel(model, id);
     broadcastModelDeleted(id);
     ActionManager::RetireQueueWithKey(model);
