@@ -260,13 +260,14 @@ void registerActionCommands()
                 host->stopSimulation(host->getModel(script->getModelId()));
             return ActionManager::DoComboAction(script, action) ? 0 : 1;
         }},
-        // Writes the data of the formatter registered under "id".
+        // Writes the data of the formatter registered under "id"; 1 also
+        // when its rows could not be written (they are kept for the next
+        // write).
         {"writeoutputlog", [](Action *action) {
             jovTools::jovDataFormatter *formatter = appactions::outputLogOf(action);
             if (!formatter)
                 return 1;
-            formatter->writeFormatterData();
-            return 0;
+            return formatter->writeFormatterData() ? 0 : 1;
         }},
         {"killactivescript", [](Action *action) {
             ActionManager::KillActiveScript(action->getArgumentValue("model", true));

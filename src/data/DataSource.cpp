@@ -27,13 +27,15 @@ void readSigFigs(jovXMLElement *element, jovDataPacketSource *source)
         source->setSigFigs(static_cast<int>(sigFigs->getIntValue(false)));
 }
 
-jovDataPacketSource *makeStatSource(ZylModel::VisibleModel *model, jovXMLElement *element, const jovString &label)
+jovDataPacketSource *makeStatSource(ZylModel::VisibleModel *model, jovXMLElement *element, const jovString &label,
+                                    const jovString &place)
 {
     std::vector<jovString> messages;
     jovTools::jovStat *stat = model->loadStatistic(element, &messages);
     if (!stat || !messages.empty()) {
         // A statistic the model made stays the model's.
-        jovTools::jovPrompt::alert("Error", "Error(s) loading stat :\n" + jovString(messages));
+        jovTools::jovPrompt::alert("Error",
+                                   DataSource::withPlace("Error(s) loading stat :\n" + jovString(messages), place));
         return nullptr;
     }
     jovString statLabel = label;
@@ -52,7 +54,7 @@ jovDataPacketSource *makeStatSource(ZylModel::VisibleModel *model, jovXMLElement
 }
 
 jovDataPacketSource *makeParameterSource(ZylModel::VisibleModel *model, jovXMLElement *element,
-                                         const jovString &label)
+                                         const jovString &label, const jovString &place)
 {
     jovXMLElement *idElement = element->getFirstChild("Id");
     if (!idElement)
@@ -60,7 +62,7 @@ jovDataPacketSource *makeParameterSource(ZylModel::VisibleModel *model, jovXMLEl
     const jovString id = idElement->getValue(false);
     jovTools::jovValue *value = model->getValueForId(id);
     if (!value) {
-        jovTools::jovPrompt::alert("Error", "Error loading parameter: " + id);
+        jovTools::jovPrompt::alert("Error", DataSource::withPlace("Error loading parameter: " + id, place));
         return nullptr;
     }
     auto *source = new ParameterDataSource(value);
@@ -85,19 +87,34 @@ jovDataPacketSource *makeDataHolderSource(jovXMLElement *element, const jovStrin
 } // namespace
 
 std::vector<jovDataPacketSource *> DataSource::createDataSources(ZylModel::VisibleModel *model,
-                                                                 jovXMLElement *element)
+                                                                 jovXMLElement *element, const jovString &place)
 {
     std::vector<jovDataPacketSource *> sources;
     if (!element)
         return sources;
     for (jovXMLElement *child : element->getAllChildren()) {
-        if (jovDataPacketSource *source = createDataSource(model, child))
+        if (jovDataPacketSource *source = createDataSource(model, child, place))
             sources.push_back(source);
     }
     return sources;
 }
 
-jovDataPacketSource *DataSource::createDataSource(ZylModel::VisibleModel *model, jovXMLElement *element)
+bool DataSource::readsModel(const jovXMLElement *element)
+{
+    if (!element)
+        return false;
+    const jovString name = element->getName();
+    return name == "Stat" || name == "SimStat" || name == "Parameter" || name == "IndividualTrait" ||
+           name == "SiteTrait" || name == "Timestep";
+}
+
+jovString DataSource::withPlace(const jovString &text, const jovString &place)
+{
+    return place.IsEmpty() ? text : text + " (" + place + ")";
+}
+
+jovDataPacketSource *DataSource::createDataSource(ZylModel::VisibleModel *model, jovXMLElement *element,
+                                                  const jovString &place)
 {
     if (!element)
         return nullptr;
@@ -113,13 +130,13 @@ jovDataPacketSource *DataSource::createDataSource(ZylModel::VisibleModel *model,
     if (!model)
         return nullptr;
     if (name == "Stat" || name == "SimStat")
-        return makeStatSource(model, element, label);
+        return makeStatSource(model, element, label, place);
     if (name == "Parameter")
-        return makeParameterSource(model, element, label);
+        return makeParameterSource(model, element, label, place);
     if (name == "IndividualTrait")
-        return new IndividualTraitDataSource(model, element);
+        return new IndividualTraitDataSource(model, element, place);
     if (name == "SiteTrait")
-        return new SiteTraitDataSource(model, element);
+        return new SiteTraitDataSource(model, element, place);
     if (name == "Timestep")
         return new TimestepDataSource(model);
     return nullptr;

@@ -1,5 +1,6 @@
 #include "data/IndividualTraitDataSource.h"
 
+#include "data/DataSource.h"
 #include "data/ModelDataAccess.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/packets/jovDataPacket.h"
@@ -9,7 +10,8 @@ namespace vornik {
 
 using jovTools::jovString;
 
-IndividualTraitDataSource::IndividualTraitDataSource(ZylModel::VisibleModel *model, jovTools::jovXMLElement *element)
+IndividualTraitDataSource::IndividualTraitDataSource(ZylModel::VisibleModel *model, jovTools::jovXMLElement *element,
+                                                     const jovString &place)
 {
     const jovString siteName = element ? element->getChildValue("Site") : jovString();
     const jovString speciesName = element ? element->getChildValue("Species") : jovString();
@@ -17,11 +19,13 @@ IndividualTraitDataSource::IndividualTraitDataSource(ZylModel::VisibleModel *mod
 
     mSite = model ? access->getModelSite(model, siteName) : nullptr;
     if (!mSite)
-        jovTools::jovPrompt::alert("Undefined Site", siteName + " is not defined.  [IndividualTraitDataSource]");
+        jovTools::jovPrompt::alert("Undefined Site", DataSource::withPlace(
+                                                         siteName + " is not defined.  [IndividualTraitDataSource]", place));
     mSpecies = model ? access->getSpecies(model, speciesName) : nullptr;
     if (!mSpecies)
-        jovTools::jovPrompt::alert("Undefined Species",
-                                   speciesName + " is not defined.  [IndividualTraitDataSource]");
+        jovTools::jovPrompt::alert(
+            "Undefined Species",
+            DataSource::withPlace(speciesName + " is not defined.  [IndividualTraitDataSource]", place));
 
     mTraitName = element ? element->getChildValue("Trait") : jovString();
     setLabel(mTraitName);

@@ -18,7 +18,9 @@ class IndividualTraitDataSource : public jovTools::jovDataPacketSource
 public:
     // Reads "Site", "Species", "Trait" and "SigFigs"; an undefined site or
     // species is reported in an alert and yields no values later.
-    IndividualTraitDataSource(ZylModel::VisibleModel *model, jovTools::jovXMLElement *element);
+    // An alert names the place given (the log the source is a column of).
+    IndividualTraitDataSource(ZylModel::VisibleModel *model, jovTools::jovXMLElement *element,
+                  const jovTools::jovString &place = jovTools::jovString());
     ~IndividualTraitDataSource() override;
 
     void getCurrentDataValues(jovTools::jovDataPacket &packet) override;

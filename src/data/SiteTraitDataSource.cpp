@@ -1,5 +1,6 @@
 #include "data/SiteTraitDataSource.h"
 
+#include "data/DataSource.h"
 #include "data/ModelDataAccess.h"
 #include "jovTools/base/jovPrompt.h"
 #include "jovTools/packets/jovDataPacket.h"
@@ -9,12 +10,14 @@ namespace vornik {
 
 using jovTools::jovString;
 
-SiteTraitDataSource::SiteTraitDataSource(ZylModel::VisibleModel *model, jovTools::jovXMLElement *element)
+SiteTraitDataSource::SiteTraitDataSource(ZylModel::VisibleModel *model, jovTools::jovXMLElement *element,
+                                                     const jovString &place)
 {
     const jovString siteName = element ? element->getChildValue("Site") : jovString();
     mSite = model ? ModelDataAccess::instance()->getModelSite(model, siteName) : nullptr;
     if (!mSite)
-        jovTools::jovPrompt::alert("Undefined Site", siteName + " is not defined.  [SiteTraitDataSource]");
+        jovTools::jovPrompt::alert("Undefined Site",
+                                   DataSource::withPlace(siteName + " is not defined.  [SiteTraitDataSource]", place));
 
     mTraitName = element ? element->getChildValue("Trait") : jovString();
     setLabel(mTraitName);

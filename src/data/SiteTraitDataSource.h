@@ -16,7 +16,9 @@ class SiteTraitDataSource : public jovTools::jovDataPacketSource
 public:
     // Reads "Site", "Trait" and "SigFigs"; an undefined site is reported in
     // an alert and yields no values later.
-    SiteTraitDataSource(ZylModel::VisibleModel *model, jovTools::jovXMLElement *element);
+    // An alert names the place given (the log the source is a column of).
+    SiteTraitDataSource(ZylModel::VisibleModel *model, jovTools::jovXMLElement *element,
+                  const jovTools::jovString &place = jovTools::jovString());
     ~SiteTraitDataSource() override;
 
     void getCurrentDataValues(jovTools::jovDataPacket &packet) override;

@@ -2,6 +2,7 @@
 
 #include "action/Script.h"
 #include "data/DataSource.h"
+#include "jovTools/base/jovContentProblem.h"
 #include "jovTools/packets/jovDataPacket.h"
 #include "jovTools/packets/jovDataPacketSource.h"
 #include "jovTools/text/jovNumerics.h"
@@ -19,6 +20,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <set>
 
 namespace vornik {
 
@@ -36,6 +38,25 @@ std::vector<TableDataFormatter *> &labFormatters()
 {
     static std::vector<TableDataFormatter *> formatters;
     return formatters;
+}
+
+// The file names the living logs have taken, as absolute paths.
+std::set<QString> &takenLogFiles()
+{
+    static std::set<QString> names;
+    return names;
+}
+
+QString logFileKey(const jovString &name)
+{
+    return QFileInfo(jovTools::jovFileUtils::withoutFileUrl(name)).absoluteFilePath();
+}
+
+// Something is there under the name, a link to nothing included.
+bool somethingAt(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
 }
 
 // True when the value begins with T or t; the default when there is no element.
@@ -95,13 +116,20 @@ TableDataFormatter::TableDataFormatter(jovXMLElement *element)
 {
     setUpdateOncePerTimestep(true);
     setFormatterId(jovString());
+    // An alert while the columns are made lets the program run on: the log
+    // takes no row before it has all its columns, and a row it was asked
+    // for meanwhile is taken at the next update.
+    mSettingUp = true;
     configureWithXML(element);
+    mSettingUp = false;
+    setLastUpdatedTimestep(-1);
     registerAsListener("SimulationReset", getModelId());
 }
 
 TableDataFormatter::~TableDataFormatter()
 {
-    *mAlive = false;
+    if (!mOutputFileName.IsEmpty())
+        takenLogFiles().erase(logFileKey(mOutputFileName));
     auto &formatters = labFormatters();
     formatters.erase(std::remove(formatters.begin(), formatters.end(), this), formatters.end());
 }
@@ -134,16 +162,28 @@ void TableDataFormatter::configureWithXML(jovXMLElement *element)
     mWriteOnReset = flagValue(element, "WriteOnReset", true);
     mDeleteDataOnWrite = flagValue(element, "DeleteDataOnWrite", true);
 
+    mKind = element->getName();
     if (jovXMLElement *file = element->getFirstChild("OutputFile")) {
-        auto *stream = new jovTools::jovTextFile(stampedFileName(file->getValue(false), currentFileStamp()),
-                                                 jovOutputStream::READ_MODE);
+        const jovString name = file->getValue(false);
+        mOutputBase = name.Contains("$$_") ? jovTools::jovTextFile::replaceDataTags(name) : name;
+        mStamp = currentFileStamp();
+        auto *stream = new jovTools::jovTextFile(takeFreeFileName(), jovOutputStream::READ_MODE);
         mOutputFileName = stream->getPath();
         addOutputStream(stream, true);
     }
 
     if (jovXMLElement *sources = element->getFirstChild("DataSources")) {
-        for (jovTools::jovDataPacketSource *source : DataSource::createDataSources(getModel(), sources)) {
+        // The columns are made from a copy, kept to make them again for
+        // another model under the log's model id.
+        mSourcesElement.reset(sources->cloneElement());
+        mSourcesModel = getModel();
+        const jovString place = placeText();
+        for (jovXMLElement *child : mSourcesElement->getAllChildren()) {
+            jovTools::jovDataPacketSource *source = DataSource::createDataSource(mSourcesModel, child, place);
+            if (!source)
+                continue;
             addDataSource(source, !source->isDataHolder());
+            mSourceElements.push_back(child);
             mColumnLabels.push_back(source->getLabel());
         }
         const std::vector<jovXMLElement *> labels = sources->getChildren("Label");
@@ -168,6 +208,94 @@ jovString TableDataFormatter::stampedFileName(const jovString &path, const jovSt
 jovString TableDataFormatter::currentFileStamp()
 {
     return jovString(QDateTime::currentDateTime().toString(QStringLiteral("-yyyy-MM-dd_hh.mm.ss.")));
+}
+
+jovString TableDataFormatter::numberedStamp(const jovString &stamp, int number)
+{
+    if (number <= 1)
+        return stamp;
+    const jovString time = stamp.EndsWith(".") ? stamp.Left(stamp.Length() - 1) : stamp;
+    return time + "-" + jovTools::sfi(number) + ".";
+}
+
+jovString TableDataFormatter::takeFreeFileName()
+{
+    auto &taken = takenLogFiles();
+    if (!mOutputFileName.IsEmpty())
+        taken.erase(logFileKey(mOutputFileName));
+    // Bounded: past the last number tried, the name is made only if it is
+    // free when the log writes, never in place of a file.
+    const int kMostNumbers = 10000;
+    jovString name;
+    for (int number = 1; number <= kMostNumbers; ++number) {
+        name = stampedFileName(mOutputBase, numberedStamp(mStamp, number));
+        const QString key = logFileKey(name);
+        if (!taken.count(key) && !somethingAt(key))
+            break;
+    }
+    taken.insert(logFileKey(name));
+    return name;
+}
+
+bool TableDataFormatter::createLogFile(jovTools::jovTextFile *file, QString *path)
+{
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        if (file->createStream()) {
+            mFileMade = true;
+            return true;
+        }
+        // Made meanwhile by someone else: it is theirs. Another name.
+        if (!somethingAt(*path))
+            return false;
+        file->setPath(takeFreeFileName());
+        mOutputFileName = file->getPath();
+        *path = jovTools::jovFileUtils::withoutFileUrl(mOutputFileName);
+    }
+    return false;
+}
+
+jovString TableDataFormatter::logName() const
+{
+    return jovTools::contentPlace(mKind.IsEmpty() ? "OutputLog" : mKind.toCString(), getFormatterId());
+}
+
+jovString TableDataFormatter::placeText() const
+{
+    return mOutputFileName.IsEmpty() ? logName() : logName() + ", file " + mOutputFileName;
+}
+
+bool TableDataFormatter::writeFailed(const QString &path, const jovString &reason)
+{
+    mPassFailed = true;
+    if (mWriteFailureTold)
+        return false;
+    mWriteFailureTold = true;
+    // Last: in development mode the alert lets the program run on, and a
+    // reaction may delete this log.
+    jovTools::reportContentProblem(logName() + ": its rows could not be written to "
+                                   + (path.isEmpty() ? jovString("its output") : jovString(path.toUtf8()))
+                                   + (reason.IsEmpty() ? jovString() : " (" + reason + ")")
+                                   + "; they are kept for its next write");
+    return false;
+}
+
+void TableDataFormatter::followModel()
+{
+    ZylModel::VisibleModel *model = getModel();
+    if (model == mSourcesModel)
+        return;
+    mSourcesModel = model;
+    const jovString place = placeText();
+    const bool settingUp = mSettingUp;
+    mSettingUp = true;
+    for (size_t i = 0; i < mSourceElements.size() && i < getDataSourceCount(); ++i) {
+        jovXMLElement *element = mSourceElements[i];
+        if (!DataSource::readsModel(element))
+            continue;
+        jovTools::jovDataPacketSource *source = DataSource::createDataSource(model, element, place);
+        replaceDataSource(i, source, source && !source->isDataHolder());
+    }
+    mSettingUp = settingUp;
 }
 
 jovString TableDataFormatter::columnLabel(size_t index) const
@@ -286,6 +414,8 @@ bool TableDataFormatter::writeFormattedData(jovOutputStream *stream, int firstRo
 {
     if (!stream)
         return false;
+    if (!getOutputStreams().empty() && getOutputStreams().front().first == stream)
+        mPassFailed = false;
     // A page's log is written where the page may write, without following a
     // link below the save folder; each refusal is reported.
     std::unique_ptr<jovTools::pagefiles::WriteScope> pageWrites;
@@ -305,18 +435,20 @@ bool TableDataFormatter::writeFormattedData(jovOutputStream *stream, int firstRo
     } report{pageWrites.get()};
     const bool html = mFormat == kHtmlFormat;
     auto *file = dynamic_cast<jovTools::jovTextFile *>(stream);
-    const QString path = file ? jovTools::jovFileUtils::withoutFileUrl(file->getPath()) : QString();
+    QString path = file ? jovTools::jovFileUtils::withoutFileUrl(file->getPath()) : QString();
     const bool existed = file && QFileInfo::exists(path);
     // Whose the file is after the write: a page's row makes it the page's;
     // written whole (or made anew) from the lab's own rows, it is the lab's.
     const bool pageRows = mPageRoom || holdsPageRows(firstRow);
     bool whole = false;
+    bool footTaken = false;
+    jovString htmlRowsBefore;
     jovString text;
 
     if (html && !file) {
         // A stream that cannot be cut gets the whole table each time.
         if (!stream->openStream(jovOutputStream::WRITE_MODE))
-            return false;
+            return writeFailed(path, jovString());
         // Drop what was kept for streams this formatter no longer has.
         for (auto it = mHtmlRowsWritten.begin(); it != mHtmlRowsWritten.end();) {
             const auto &streams = getOutputStreams();
@@ -327,11 +459,9 @@ bool TableDataFormatter::writeFormattedData(jovOutputStream *stream, int firstRo
                                           });
             it = kept ? std::next(it) : mHtmlRowsWritten.erase(it);
         }
-        jovString &written = mHtmlRowsWritten[stream];
-        if (mFirstWritePending)
-            written = jovString();
-        written += rowsText(firstRow);
-        text = headText() + written + footText();
+        htmlRowsBefore = mFirstWritePending ? jovString() : mHtmlRowsWritten[stream];
+        mHtmlRowsWritten[stream] = htmlRowsBefore + rowsText(firstRow);
+        text = headText() + mHtmlRowsWritten[stream] + footText();
     } else {
         bool head = mFirstWritePending;
         if (html && !head) {
@@ -339,19 +469,30 @@ bool TableDataFormatter::writeFormattedData(jovOutputStream *stream, int firstRo
             stream->closeStream();
             const HtmlFileState state = dropHtmlFoot(path);
             if (state == HtmlFileState::Unwritable)
-                return false;
+                return writeFailed(path, jovString());
             head = state == HtmlFileState::Missing;
+            footTaken = state == HtmlFileState::EndsWithFoot;
         }
-        if (!stream->openStream(head ? jovOutputStream::WRITE_MODE : jovOutputStream::APPEND_MODE))
-            return false;
+        // The log's file is made by its first write, never put in place of
+        // a file that is there (another log's, the user's own).
+        const bool opened = head && file && !mFileMade
+                                ? createLogFile(file, &path)
+                                : stream->openStream(head ? jovOutputStream::WRITE_MODE : jovOutputStream::APPEND_MODE);
+        if (!opened) {
+            if (footTaken)
+                jovTools::pagefiles::appendFile(path, QByteArray(kHtmlFoot));
+            return writeFailed(path, file ? file->lastError() : jovString());
+        }
         if (head)
             text = headText();
         text += rowsText(firstRow) + footText();
         whole = head || !existed;
     }
-    mFirstWritePending = false;
     const bool written = stream->writeString(text);
     stream->closeStream();
+    // The table keeps its closing tags when its new rows could not follow.
+    if (!written && footTaken)
+        jovTools::pagefiles::appendFile(path, QByteArray(kHtmlFoot));
     if (file && !path.isEmpty()) {
         // Even a write that failed part way may have left a page's rows.
         if (pageRows)
@@ -359,11 +500,17 @@ bool TableDataFormatter::writeFormattedData(jovOutputStream *stream, int firstRo
         else if (written && whole)
             jovTools::pagefiles::forgetPageTextFile(jovString(path));
     }
-    if (!written)
-        return false;
+    if (!written) {
+        if (html && !file)
+            mHtmlRowsWritten[stream] = htmlRowsBefore; // its rows come again with the next write
+        return writeFailed(path, file ? file->lastError() : jovString());
+    }
+    mFirstWritePending = false;
+    mWriteFailureTold = false;
 
-    // With several streams each gets the rows before they go.
-    if (mDeleteDataOnWrite && isLastStream(stream))
+    // With several streams each gets the rows before they go, and they stay
+    // when a stream could not take them.
+    if (mDeleteDataOnWrite && isLastStream(stream) && !mPassFailed)
         clearFormatterData(true);
     return true;
 }
@@ -402,9 +549,12 @@ void TableDataFormatter::listen(ListenerEvent event, void *)
         return;
     DeliveryGuard guard(this);
     if (mWriteOnReset) {
-        writeFormatterData();
+        const bool written = writeFormatterData();
         // A reaction to the write may have deleted this formatter.
         if (guard.destroyed)
+            return;
+        // Rows not written are kept for the next write.
+        if (!written)
             return;
     }
     if (mClearOnReset)
@@ -413,6 +563,9 @@ void TableDataFormatter::listen(ListenerEvent event, void *)
 
 void TableDataFormatter::updateDoStepper()
 {
+    if (mSettingUp)
+        return;
+    followModel();
     getDataFromSources();
 }
 

@@ -3,8 +3,13 @@
 // from its data sources, and when asked (or when its model is reset) it
 // writes the rows not yet written to a time-stamped file, as a tab-separated
 // table with a head line of labels or as one HTML table. The first write
-// replaces the file; later writes add to it. Configured from an "OutputLog"
-// or "DataFormatter" element.
+// makes the file, under a name no other file or log has (a number after the
+// stamp when the stamped name is taken); later writes add to it. A write that
+// fails takes back what it wrote, keeps its rows for the next write and is
+// told once (standard error; an alert in development mode). The columns read
+// the model registered under the log's model id, also when a model file was
+// loaded in place of the first one. Configured from an "OutputLog" or
+// "DataFormatter" element.
 //
 // A page's row (a line a page added, or one of a page's text: see
 // jovDataFormatter) makes the file it is written to a page's file, wherever
@@ -22,7 +27,10 @@
 #include <memory>
 #include <vector>
 
+class QString;
+
 namespace jovTools {
+class jovTextFile;
 namespace pagefiles {
 struct WriteRoom;
 } // namespace pagefiles
@@ -59,6 +67,10 @@ public:
     // before the file name's ending, or before "log" when the last five
     // characters of the name hold no ".".
     static jovTools::jovString stampedFileName(const jovTools::jovString &path, const jovTools::jovString &stamp);
+    // The stamp with a number after the time ("-2017-03-09_14.05.59-2."), for
+    // the second and later logs of one name within a second; the stamp
+    // itself for 1.
+    static jovTools::jovString numberedStamp(const jovTools::jovString &stamp, int number);
     // The stamp of the current local time.
     static jovTools::jovString currentFileStamp();
 
@@ -74,10 +86,6 @@ public:
     // again does no harm.
     static void installInApplication();
 
-    // False once this formatter is destroyed, for holders of a pointer that
-    // someone else may delete (by id, at quit).
-    std::shared_ptr<const bool> aliveFlag() const { return mAlive; }
-
     int getFormat() const { return mFormat; }
     bool getClearOnReset() const { return mClearOnReset; }
     bool getWriteOnReset() const { return mWriteOnReset; }
@@ -88,6 +96,10 @@ public:
     const std::vector<jovTools::jovString> &getColumnLabels() const { return mColumnLabels; }
     // The file of the "OutputFile" element; empty without one.
     const jovTools::jovString &getOutputFileName() const { return mOutputFileName; }
+    // The log as its alerts name it: 'OutputLog "PondLog", file ...'.
+    jovTools::jovString placeText() const;
+    // The log's kind and id: 'OutputLog "PondLog"'.
+    jovTools::jovString logName() const;
     // The output log of a page's script: every later write of its file is a
     // page's write in that room (jovTools::pagefiles::WriteScope), whenever
     // and from wherever it is made.
@@ -112,6 +124,18 @@ private:
     jovTools::jovString rowsText(int firstRow);
     bool isLastStream(jovTools::jovOutputStream *stream) const;
     jovTools::jovString columnLabel(size_t index) const;
+    // The first of the stamped name and its numbered forms that no file
+    // and no other log has; it is this log's until it takes another.
+    jovTools::jovString takeFreeFileName();
+    // Makes the log's file, under the next free name when its own has been
+    // taken meanwhile; false when it cannot be made.
+    bool createLogFile(jovTools::jovTextFile *file, QString *path);
+    // Tells of a failed write once (until a write succeeds again); false.
+    // The formatter may be gone afterwards.
+    bool writeFailed(const QString &path, const jovTools::jovString &reason);
+    // When the model under the log's model id is another one than its
+    // columns read, the columns that read the model are made again for it.
+    void followModel();
 
     int mFormat = kTextFormat;
     bool mClearOnReset = true;
@@ -126,7 +150,18 @@ private:
     // closing tags in place; such streams get the whole table each time.
     std::map<jovTools::jovOutputStream *, jovTools::jovString> mHtmlRowsWritten;
     std::shared_ptr<const jovTools::pagefiles::WriteRoom> mPageRoom;
-    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+    jovTools::jovString mKind; // the element's name
+    jovTools::jovString mOutputBase; // the "OutputFile" value, its data tags replaced
+    jovTools::jovString mStamp;
+    bool mFileMade = false;           // the log made its file
+    bool mWriteFailureTold = false;   // since the last write that succeeded
+    bool mPassFailed = false;         // a stream of the current write failed
+    bool mSettingUp = false;          // rows wait until the columns are made
+    // The "DataSources" element, kept to make the columns again, and per
+    // source the child that made it.
+    std::unique_ptr<jovTools::jovXMLElement> mSourcesElement;
+    std::vector<jovTools::jovXMLElement *> mSourceElements;
+    ZylModel::VisibleModel *mSourcesModel = nullptr; // the model the columns read; never read through
 };
 
 } // namespace vornik

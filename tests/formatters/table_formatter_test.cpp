@@ -15,6 +15,7 @@
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovStringValue.h"
 
+#include "FileSizeLimit.h"
 #include "TestSupport.h"
 
 #include <QDir>
@@ -23,6 +24,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 
 using namespace jovTools;
@@ -117,13 +119,67 @@ TEST_F(TableFormatterTest, TextLogHasAHeadLineAndOneLinePerRow)
     EXPECT_EQ(fileText(*formatter), QByteArray("Timestep\tRunCount\t\n0\t1\t\n1\t1\t\n2\t1\t\n"));
 }
 
-TEST_F(TableFormatterTest, TheFirstWriteReplacesAnExistingFile)
+// A log's file is one no file and no other log has: logs of one name made
+// within a second are numbered after the stamp, and a file made at the log's
+// name before its first write (the user's own) is left as it is.
+TEST_F(TableFormatterTest, TheFirstWriteNeverReplacesAFileThatIsThere)
 {
-    auto formatter = make("<DataSources><Timestep/></DataSources>");
-    ASSERT_TRUE(testsupport::writeAll(formatter->getOutputFileName().toQString(), "old content\n"));
+    auto first = make("<DataSources><Timestep/></DataSources>");
+    auto second = make("<DataSources><Timestep/></DataSources>");
+    const QString firstName = first->getOutputFileName().toQString();
+    const QString secondName = second->getOutputFileName().toQString();
+    ASSERT_NE(firstName, secondName);
+    // Numbered unless a new second began between the two.
+    const QString numbered = firstName.left(firstName.size() - 4) + "-2.txt";
+    EXPECT_TRUE(secondName == numbered || !secondName.startsWith(firstName.left(firstName.size() - 4)))
+        << secondName.toStdString();
+
+    ASSERT_TRUE(testsupport::writeAll(firstName, "old content\n"));
     step(3);
+    first->writeFormatterData();
+    EXPECT_EQ(testsupport::readAll(firstName), QByteArray("old content\n"));
+    EXPECT_NE(first->getOutputFileName().toQString(), firstName);
+    EXPECT_NE(first->getOutputFileName().toQString(), secondName);
+    EXPECT_EQ(fileText(*first), QByteArray("Timestep\t\n3\t\n"));
+    second->writeFormatterData();
+    EXPECT_EQ(fileText(*second), QByteArray("Timestep\t\n3\t\n"));
+
+    EXPECT_EQ(TableDataFormatter::numberedStamp("-S.", 1), jovString("-S."));
+    EXPECT_EQ(TableDataFormatter::numberedStamp("-S.", 12), jovString("-S-12."));
+}
+
+// The log's model replaced under its id (a model file loaded into it): the
+// columns that read the model read the new one, from its first day; a row
+// is taken again at the day the old model was last logged at.
+TEST_F(TableFormatterTest, ALogReadsTheModelPutInPlaceOfItsModel)
+{
+    pond->values["Rate"].reset(new jovTools::jovStringValue("Rate", "old"));
+    auto formatter = make("<DataSources><Timestep/><Parameter><Id>Rate</Id></Parameter>"
+                          "<Stat><StatisticID>Count</StatisticID></Stat><RunCount/></DataSources>");
+    step(0);
+    auto *replacement = new FakeModel();
+    replacement->values["Rate"].reset(new jovTools::jovStringValue("Rate", "new"));
+    replacement->run.step = 0;
+    registry.addModel("pond", replacement, true);
+    EXPECT_EQ(formatter->getModel(), replacement);
+    EXPECT_EQ(formatter->getDoStepperModel(), replacement);
+    ASSERT_EQ(replacement->stats.size(), 0u);
+    vornik::DoStepper::UpdateDoSteppers(replacement, nullptr);
+    ASSERT_EQ(replacement->stats.size(), 1u) << "the statistic is the new model's";
+    replacement->stats.front()->value = "7";
+    replacement->run.step = 1;
+    vornik::DoStepper::UpdateDoSteppers(replacement, nullptr);
     formatter->writeFormatterData();
-    EXPECT_EQ(fileText(*formatter), QByteArray("Timestep\t\n3\t\n"));
+    EXPECT_EQ(fileText(*formatter),
+              QByteArray("Timestep\tParameter:Rate\tStat:Count\tRunCount\t\n0\told\t42\t0\t\n0\tnew\t42\t0\t\n"
+                         "1\tnew\t7\t0\t\n"));
+    pond = replacement;
+
+    // A model given to a user as it is stays its model.
+    vornik::ModelUser given;
+    given.setModel(lake);
+    registry.addModel("lake", new FakeModel(), false);
+    EXPECT_EQ(given.getModel(), lake);
 }
 
 TEST_F(TableFormatterTest, KeptRowsAreHandedOverOnlyOnce)
@@ -237,6 +293,30 @@ TEST_F(TableFormatterTest, HtmlLogStaysOneWellFormedTable)
     EXPECT_EQ(fileText(*formatter), kHtmlHead + row3 + kHtmlFoot);
 }
 
+// An HTML log on a disk that fills up: a write that finds no room leaves the
+// table as it was, closing tags included, and its rows follow later.
+TEST_F(TableFormatterTest, AnHtmlLogThatCannotGrowStaysWellFormed)
+{
+    auto formatter = make("<Format>html</Format><DataSources><DataHolder><Id>note</Id></DataHolder></DataSources>",
+                          "full.html");
+    jovDataHolder::setDataHolderValue("note", "first");
+    step(1);
+    ASSERT_TRUE(formatter->writeFormatterData());
+    const QByteArray first = fileText(*formatter);
+    jovDataHolder::setDataHolderValue("note", std::string(400, 'x').c_str());
+    step(2);
+    {
+        FileSizeLimit full(first.size() + 100);
+        if (!full.active())
+            GTEST_SKIP() << "the size of written files cannot be limited here";
+        EXPECT_FALSE(formatter->writeFormatterData());
+    }
+    EXPECT_EQ(fileText(*formatter), first);
+    EXPECT_TRUE(formatter->writeFormatterData());
+    const QByteArray second = "\t\t<tr>\n\t\t\t\t<td>" + QByteArray(400, 'x') + "</td>\n\t\t</tr>\n";
+    EXPECT_EQ(fileText(*formatter), first.left(first.size() - int(strlen(kHtmlFoot))) + second + kHtmlFoot);
+}
+
 TEST_F(TableFormatterTest, HtmlToAStreamThatCannotBeCutGetsTheWholeTable)
 {
     auto element = xml("<OutputLog><Format>html</Format><OneValuePerRow>T</OneValuePerRow>"
@@ -266,9 +346,14 @@ TEST_F(TableFormatterTest, AStreamThatDoesNotOpenLosesNothing)
     EXPECT_FALSE(formatter.writeFormattedData(formatter.getOutputStreams()[0].first, 0));
     EXPECT_EQ(formatter.getDataPacketRows(), 1);
     EXPECT_TRUE(formatter.isFirstWritePending());
+    // Nor does the write that a reset asks for, which then clears nothing.
+    EXPECT_FALSE(formatter.writeFormatterData());
+    Broadcaster::Broadcast("SimulationReset", "pond");
+    EXPECT_EQ(formatter.getDataPacketRows(), 1);
+    EXPECT_EQ(formatter.getLastWrittenRow(), -1);
 
     ASSERT_TRUE(QDir().mkpath(dir.path() + "/missing-folder"));
-    formatter.writeFormatterData();
+    EXPECT_TRUE(formatter.writeFormatterData());
     EXPECT_EQ(fileText(formatter), QByteArray("Timestep\t\n4\t\n"));
 }
 

@@ -6,6 +6,8 @@
 // it, and a log the program cannot use, or an action naming no log, is said.
 #include "LoadingTestSupport.h"
 #include "AuthoringGuide.h"
+#include "FileSizeLimit.h"
+#include "TestSupport.h"
 #include "action/ActionManager.h"
 #include "app/lab/LabLoading.h"
 #include "app/models/ModelCommands.h"
@@ -31,6 +33,9 @@
 
 #include <gmock/gmock.h>
 
+#include <unistd.h>
+
+#include <functional>
 #include <list>
 #include <memory>
 #include <string>
@@ -67,6 +72,13 @@ public:
     bool showAlert(const jovString &title, const jovString &text) override
     {
         alerts.push_back(str(title) + str(text));
+        // An alert waits for the student while the program runs on (its
+        // timers, the queued actions and the updates they bring).
+        if (waitsForStudent) {
+            QDeadlineTimer shown(150);
+            while (!shown.hasExpired())
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        }
         return true;
     }
     bool askYesNo(const jovString &, const jovString &, bool, bool *yes) override
@@ -75,6 +87,7 @@ public:
         return true;
     }
     std::vector<std::string> alerts;
+    bool waitsForStudent = false;
 };
 
 // The demo lab copied into a base folder, its pond given a site trait
@@ -170,6 +183,28 @@ protected:
 
     QString logFile() const { return onlyFileStartingWith(logDir, "pond-"); }
 
+    // One step of the model, waited for; the steppers have updated.
+    void stepOnce(ZylModel::VisibleModel *model)
+    {
+        const int before = model->getGlobalTimestep();
+        ASSERT_EQ(logPerform("action=runsimulation*model=pond*mode=step"), 0);
+        QDeadlineTimer deadline(20000);
+        while (model->getGlobalTimestep() <= before || app->getModelState(model) != vornik::ModelState::Idle
+               || model->isProcessingStep()) {
+            ASSERT_FALSE(deadline.hasExpired()) << "the step did not end";
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            QThread::usleep(200);
+        }
+        vornik::ActionManager::FlushAllQueues();
+    }
+
+    // The log's own file name (its stamp is the load's).
+    static QString fileOfLog(const char *id)
+    {
+        auto *log = dynamic_cast<vornik::TableDataFormatter *>(jovTools::jovDataFormatter::getDataFormatter(id));
+        return log ? log->getOutputFileName().toQString() : QString();
+    }
+
     QTemporaryDir base;
     jovString baseDir;
     QString labDir;
@@ -193,6 +228,16 @@ std::vector<std::string> snailEnergies(ZylModel::VisibleModel *model)
     for (ZylModel::Individual *snail : snails ? *snails : std::list<ZylModel::Individual *>())
         values.push_back(str(snail->getTraitValueAsString("Energy", 4)));
     return values;
+}
+
+// The pond log's row of the model as it is now: its day, the depth given,
+// every snail's energy.
+std::string pondRow(ZylModel::VisibleModel *model, const std::string &depth)
+{
+    std::string row = std::to_string(model->getGlobalTimestep()) + "\t" + depth + "\t";
+    for (const std::string &energy : snailEnergies(model))
+        row += energy + "\t";
+    return row + "\n";
 }
 
 TEST_F(OutputLogLab, TheLabsOutputLogWritesTheModelsSiteAndIndividualValues)
@@ -310,6 +355,187 @@ TEST_F(OutputLogLab, AnAuthorIsToldOfALogActionOnNoLogAndOfALogWithoutItsModel)
     }
 }
 
+// A model file loaded in place of the log's model: the log's rows, its trait
+// columns' among them, come from the new model from its first day on.
+TEST_F(OutputLogLab, ALogFollowsAModelFileLoadedInPlaceOfItsModel)
+{
+    writeLogs(pondLog() + "\t<jovAction>action=writeoutputlog*id=PondLog</jovAction>\n");
+    QFile model(labDir + "/model.xml");
+    ASSERT_TRUE(model.open(QIODevice::ReadOnly));
+    const QByteArray text = model.readAll();
+    model.close();
+    QByteArray deeper = text;
+    deeper.replace("<DefaultValue>1.5</DefaultValue>", "<DefaultValue>2.5</DefaultValue>");
+    ASSERT_NE(deeper, text);
+    loadingtest::writeFile(labDir + "/deeper.xml", deeper.toStdString());
+    start();
+    ZylModel::VisibleModel *pond = app->getModel("pond");
+    ASSERT_NE(pond, nullptr);
+    const std::string dayZero = pondRow(pond, "1.50");
+    EXPECT_EQ(logPerform("action=writeoutputlog*id=PondLog"), 0);
+    const std::string head = "Timestep\tDepth\tEnergy\t\n";
+    EXPECT_EQ(readText(logFile()), head + dayZero);
+
+    EXPECT_EQ(logPerform("action=loadmodelxml*path=deeper.xml*model=pond"), 0);
+    ZylModel::VisibleModel *loaded = app->getModel("pond");
+    ASSERT_NE(loaded, pond);
+    std::string rows = pondRow(loaded, "2.50");
+    for (int day = 1; day <= 3; ++day) {
+        stepOnce(loaded);
+        ASSERT_EQ(loaded->getGlobalTimestep(), day);
+        rows += pondRow(loaded, "2.50");
+    }
+    EXPECT_EQ(logPerform("action=writeoutputlog*id=PondLog"), 0);
+    EXPECT_EQ(readText(logFile()), head + dayZero + rows);
+}
+
+// Loads in quick succession, within one second: each load's log writes a
+// file of its own, and a file that is there is never written over.
+TEST_F(OutputLogLab, EachLoadsLogGetsAFileOfItsOwnWithinTheSameSecond)
+{
+    writeLogs(pondLog() + "\t<jovAction>action=addlogmessage*id=PondLog*message=hello</jovAction>\n"
+                          "\t<jovAction>action=writeoutputlog*id=PondLog</jovAction>\n");
+    start();
+    for (int load = 1; load < 11; ++load) {
+        vornik::appServices().loadLabAtPath(jovString(labDir.toUtf8()), "Section_0", false);
+        vornik::ActionManager::FlushAllQueues();
+    }
+    const QStringList files = QDir(logDir).entryList({"pond-*"}, QDir::Files);
+    ASSERT_EQ(files.size(), 11) << files.join(' ').toStdString();
+    for (const QString &name : files)
+        EXPECT_EQ(readText(logDir + "/" + name), "Timestep\tDepth\tEnergy\t\nhello\t\n") << name.toStdString();
+}
+
+// A log whose file cannot be written (a folder that does not take it, a full
+// disk): the write fails and says so once, in development mode in an alert
+// too; nothing of the rows is lost or cut, and once the file can be written
+// the next write puts down every row once.
+TEST_F(OutputLogLab, AWriteThatFailsIsToldOnceAndLosesNoRow)
+{
+    const std::string blocked = logDir.toStdString() + "/blocked";
+    writeLogs("<OutputLog><Id>Blocked</Id><OutputFile>" + blocked
+              + "/notes.txt</OutputFile></OutputLog>\n"
+                "<OutputLog><Id>Lines</Id><OutputFile>"
+              + logDir.toStdString() + "/lines.txt</OutputFile></OutputLog>\n");
+    start(true);
+    // Without columns the logs took an empty row at the load's update.
+    ASSERT_EQ(logPerform("action=clearoutputlog*id=Blocked"), 0);
+    ASSERT_EQ(logPerform("action=clearoutputlog*id=Lines"), 0);
+    const QString blockedFile = fileOfLog("Blocked");
+    const QString linesFile = fileOfLog("Lines");
+    ASSERT_FALSE(blockedFile.isEmpty() || linesFile.isEmpty());
+    const auto told = [](const std::string &errors, const std::string &log, const QString &file) {
+        const std::string line = "OutputLog \"" + log + "\": its rows could not be written to " + file.toStdString();
+        size_t count = 0;
+        for (size_t at = errors.find(line); at != std::string::npos; at = errors.find(line, at + 1))
+            ++count;
+        return count;
+    };
+
+    // A folder the log cannot write into: a file in its place, and (where
+    // permissions hold) a folder without the right to write.
+    struct Block
+    {
+        const char *what;
+        std::function<bool()> make;
+        std::function<void()> undo;
+    };
+    const QString folder = QString::fromStdString(blocked);
+    const Block blocks[] = {
+        {"a file in place of the folder", [&] { return testsupport::writeAll(folder, "not a folder"); },
+         [&] { QFile::remove(folder); }},
+        {"a folder that is not writable",
+         [&] {
+             return QDir().mkpath(folder) && QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+         },
+         [&] {
+             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+             QDir(folder).removeRecursively();
+         }},
+    };
+    int expectedRows = 0;
+    std::string expected = "\n";
+    for (const Block &block : blocks) {
+        SCOPED_TRACE(block.what);
+        ASSERT_TRUE(block.make());
+        if (::geteuid() == 0 && QFileInfo(folder).isDir()) {
+            block.undo();
+            continue; // permissions do not hold for the superuser
+        }
+        prompt.alerts.clear();
+        testing::internal::CaptureStderr();
+        for (int i = 0; i < 2; ++i) {
+            const std::string line = "note " + std::to_string(++expectedRows);
+            expected += line + "\t\n";
+            EXPECT_EQ(logPerform("action=addlogmessage*id=Blocked*message=" + line), 0);
+            EXPECT_EQ(logPerform("action=writeoutputlog*id=Blocked"), 1);
+        }
+        const std::string errors = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(told(errors, "Blocked", blockedFile), 1u) << errors;
+        EXPECT_THAT(errors, HasSubstr("they are kept for its next write"));
+        EXPECT_EQ(prompt.alerts.size(), 1u);
+        block.undo();
+    }
+    ASSERT_TRUE(QDir().mkpath(folder));
+    EXPECT_EQ(logPerform("action=writeoutputlog*id=Blocked"), 0);
+    EXPECT_EQ(readText(blockedFile), expected);
+
+    // A disk with room for some rows, written a row at a time: the writes
+    // that find no room fail; the file holds whole rows only.
+    expected = "\n";
+    int failed = 0;
+    testing::internal::CaptureStderr();
+    {
+        FileSizeLimit full(4096);
+        if (!full.active()) {
+            testing::internal::GetCapturedStderr();
+            GTEST_SKIP() << "the size of written files cannot be limited here";
+        }
+        for (int row = 1; row <= 1000; ++row) {
+            const std::string line = "line " + std::to_string(row);
+            expected += line + "\t\n";
+            ASSERT_EQ(logPerform("action=addlogmessage*id=Lines*message=" + line), 0);
+            if (logPerform("action=writeoutputlog*id=Lines") != 0)
+                ++failed;
+        }
+        const std::string partly = readText(linesFile);
+        EXPECT_LE(partly.size(), 4096u);
+        EXPECT_EQ(expected.compare(0, partly.size(), partly), 0) << "whole rows, in order";
+        EXPECT_EQ(partly.back(), '\n');
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_GT(failed, 0);
+    EXPECT_EQ(told(errors, "Lines", linesFile), 1u) << errors;
+    // Room again: the next write puts down every row kept, each once.
+    EXPECT_EQ(logPerform("action=writeoutputlog*id=Lines"), 0);
+    EXPECT_EQ(readText(linesFile), expected);
+}
+
+// A column naming a species the model does not have: the alert names the log
+// and its file, and the log keeps its first day's row, also when the program
+// runs on while the alert waits for the student.
+TEST_F(OutputLogLab, AColumnTheModelCannotAnswerCostsNoRow)
+{
+    std::string log = pondLog();
+    const std::string frog =
+        "<IndividualTrait><Site>Pond</Site><Species>Frog</Species><Trait>Energy</Trait></IndividualTrait>";
+    log.insert(log.find("</DataSources>"), frog);
+    writeLogs(log + "\t<jovAction>action=addlogmessage*id=PondLog*message=The pond at the start</jovAction>\n"
+                    "\t<jovAction>action=updatedosteppers*model=pond</jovAction>\n"
+                    "\t<jovAction>action=writeoutputlog*id=PondLog</jovAction>\n");
+    prompt.waitsForStudent = true;
+    start();
+    prompt.waitsForStudent = false;
+    ZylModel::VisibleModel *pond = app->getModel("pond");
+    ASSERT_NE(pond, nullptr);
+    ASSERT_EQ(prompt.alerts.size(), 1u);
+    EXPECT_THAT(prompt.alerts.front(), HasSubstr("Frog is not defined.  [IndividualTraitDataSource]"));
+    EXPECT_THAT(prompt.alerts.front(), HasSubstr("OutputLog \"PondLog\""));
+    EXPECT_THAT(prompt.alerts.front(), HasSubstr(logFile().toStdString()));
+    EXPECT_EQ(readText(logFile()),
+              "Timestep\tDepth\tEnergy\tEnergy\t\nThe pond at the start\t\n" + pondRow(pond, "1.50"));
+}
+
 // The guide's output log (docs/authoring.md), with the guide's pond site,
 // written in the folder the program was started from: the file reads as the
 // guide shows it.
@@ -328,7 +554,7 @@ TEST_F(OutputLogLab, TheGuidesOutputLogWorksAsWritten)
     ASSERT_FALSE(site.empty()) << "docs/authoring.md shows no site with a trait";
     std::string shown;
     for (const std::string &block : testsupport::fencedBlocks(guide, QStringLiteral("text"))) {
-        if (block.rfind("Timestep", 0) == 0)
+        if (block.find("The pond at the start") != std::string::npos)
             shown = block;
     }
     ASSERT_FALSE(shown.empty()) << "docs/authoring.md shows no log file";

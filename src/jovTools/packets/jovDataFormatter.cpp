@@ -39,21 +39,50 @@ jovDataFormatter::jovDataFormatter(jovXMLElement *element)
 
 jovDataFormatter::~jovDataFormatter()
 {
+    *mAlive = false;
     clearFormatterData(false);
     unregisterFormatter();
 }
 
-void jovDataFormatter::addDataSource(jovDataPacketSource *source, bool owned)
+namespace {
+
+// The group and id under which a source that is a registered holder not
+// owned by the formatter is followed; empty for any other source.
+std::pair<jovString, jovString> followedHolderName(jovDataPacketSource *source, bool owned)
 {
-    std::pair<jovString, jovString> holderName;
     if (source && !owned && source->isDataHolder()) {
         auto *holder = dynamic_cast<jovDataHolder *>(source);
         if (holder && !holder->getDataHolderId().IsEmpty() &&
             jovDataHolder::getDataHolder(holder->getDataHolderId(), holder->getDataHolderGroup(), false) == holder)
-            holderName = {holder->getDataHolderGroup(), holder->getDataHolderId()};
+            return {holder->getDataHolderGroup(), holder->getDataHolderId()};
     }
+    return {};
+}
+
+} // namespace
+
+void jovDataFormatter::addDataSource(jovDataPacketSource *source, bool owned)
+{
     mSources.emplace_back(source, owned);
-    mHolderNames.push_back(holderName);
+    mHolderNames.push_back(followedHolderName(source, owned));
+}
+
+void jovDataFormatter::replaceDataSource(size_t index, jovDataPacketSource *source, bool owned)
+{
+    if (index >= mSources.size())
+        return;
+    const std::pair<jovDataPacketSource *, bool> old = mSources[index];
+    mSources[index] = {source, owned};
+    mHolderNames[index] = followedHolderName(source, owned);
+    if (old.second && old.first && old.first != source) {
+        // Owned twice is deleted once.
+        const bool stillHeld = std::any_of(mSources.begin(), mSources.end(),
+                                           [&](const std::pair<jovDataPacketSource *, bool> &entry) {
+                                               return entry.first == old.first;
+                                           });
+        if (!stillHeld)
+            delete old.first;
+    }
 }
 
 jovDataPacketSource *jovDataFormatter::getDataSource(size_t index)
@@ -129,15 +158,25 @@ bool jovDataFormatter::holdsPageRows(int firstRow) const
     return false;
 }
 
-void jovDataFormatter::writeFormatterData()
+bool jovDataFormatter::writeFormatterData()
 {
     if (!mEnabled)
-        return;
-    for (size_t i = 0; i < mStreams.size(); ++i)
-        writeFormattedData(mStreams[i].first, mLastWrittenRow + 1);
-    mLastWrittenRow = static_cast<int>(mRows.size()) - 1;
+        return true;
+    const std::shared_ptr<const bool> alive = mAlive;
+    bool written = true;
+    for (size_t i = 0; i < mStreams.size(); ++i) {
+        if (!writeFormattedData(mStreams[i].first, mLastWrittenRow + 1))
+            written = false;
+        // Told of a failure, someone may have deleted this formatter.
+        if (!*alive)
+            return written;
+    }
+    // Rows a stream could not take are still to be written.
+    if (written)
+        mLastWrittenRow = static_cast<int>(mRows.size()) - 1;
     // Last: a reaction may delete this formatter.
     broadcast(kDataFormattedEvent, "ALL_MODELS");
+    return written;
 }
 
 void jovDataFormatter::clearFormatterData(bool dataOnly)

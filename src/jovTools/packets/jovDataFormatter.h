@@ -16,6 +16,7 @@
 #include "jovTools/text/jovString.h"
 
 #include <map>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -40,7 +41,8 @@ public:
 
     virtual void configureWithXML(jovXMLElement *element) = 0;
     // Writes the rows from firstRow on to one stream; false when the stream
-    // could not be written.
+    // could not be written, which then took none of them. A subclass that
+    // tells of the failure may be deleted by a reaction to that.
     virtual bool writeFormattedData(jovOutputStream *stream, int firstRow) = 0;
 
     // Owned sources and streams are deleted with the formatter (or by
@@ -52,6 +54,9 @@ public:
     // The source at the index (see addDataSource); null out of range.
     jovDataPacketSource *getDataSource(size_t index);
     size_t getDataSourceCount() const { return mSources.size(); }
+    // Puts the source in place of the one at the index (deleted when owned);
+    // null leaves the column without values. Nothing out of range.
+    void replaceDataSource(size_t index, jovDataPacketSource *source, bool owned);
     void addOutputStream(jovOutputStream *stream, bool owned);
 
     // Takes one row from the sources (nothing when disabled); it is the
@@ -70,8 +75,10 @@ public:
     bool holdsPageRows(int firstRow = 0) const;
 
     // Hands the rows not yet written to every stream, then broadcasts
-    // "SDF_DATA_FORMATTED_EVENT" (nothing at all when disabled).
-    void writeFormatterData();
+    // "SDF_DATA_FORMATTED_EVENT" (nothing at all when disabled). False when a
+    // stream could not take them: they stay the rows not yet written, for
+    // the next write.
+    bool writeFormatterData();
     // Deletes the rows; without dataOnly also the owned sources and streams,
     // and both lists are emptied.
     void clearFormatterData(bool dataOnly);
@@ -98,6 +105,10 @@ public:
     void setMaxStoredRows(int rows) { mMaxStoredRows = rows; }
     int getLastWrittenRow() const { return mLastWrittenRow; }
 
+    // False once this formatter is destroyed, for holders of a pointer that
+    // someone else may delete (by id, at quit, in a reaction to an alert).
+    std::shared_ptr<const bool> aliveFlag() const { return mAlive; }
+
     const std::vector<std::pair<jovDataPacketSource *, bool>> &getDataSources() const { return mSources; }
     const std::vector<std::pair<jovOutputStream *, bool>> &getOutputStreams() const { return mStreams; }
 
@@ -122,6 +133,7 @@ private:
     int mLastWrittenRow = -1;
     jovString mFormatterId;
     bool mEnabled = true;
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 
 } // namespace jovTools
