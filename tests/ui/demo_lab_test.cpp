@@ -53,7 +53,9 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QStatusBar>
@@ -154,6 +156,8 @@ protected:
         ASSERT_TRUE(jovTools::jovFileUtils::copyDirectory(jovTools::jovString(VORNIK_SOURCE_DIR) + "/labs",
                                                           baseDir + "/labs", true));
         QDir().mkpath(base.path() + "/bin");
+        if (beforeStart)
+            beforeStart();
 
         // As the program's entry installs the parts.
         vornik::registerApplicationCommands();
@@ -207,6 +211,8 @@ protected:
     std::unique_ptr<LabWindowScope> scope;
     std::unique_ptr<vornik::VornikApp> app;
     std::string startOutput;
+    // Runs once the labs are copied, before the program starts.
+    std::function<void()> beforeStart;
 };
 
 TEST_F(DemoLabTest, TheWindowHoldsTheMainPanelAndItsSevenWorkingButtons)
@@ -232,14 +238,22 @@ TEST_F(DemoLabTest, TheWindowHoldsTheMainPanelAndItsSevenWorkingButtons)
     EXPECT_EQ(edges(demoButton("NextButton")), "270,350,0,28") << "in the row under the graph";
 
     // The lab's panel size and the menu and status bars, centred on the
-    // screen, under the lab's title; the student may make it larger.
+    // screen, under the lab's title; the student may make it larger. Along a
+    // side longer than the screen's free area the window starts at the
+    // area's start, so that its title and top left stay in reach.
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
     EXPECT_TRUE(frame->isVisible());
     EXPECT_EQ(frame->windowTitle(), "Duckweed Pond");
     const int bars = frame->extraHeight();
     EXPECT_GT(bars, 0) << "the lab's menus";
-    EXPECT_EQ(frame->geometry(),
-              QRect(screen.width() / 2 - 450, screen.height() / 2 - (600 + bars) / 2, 900, 600 + bars));
+    EXPECT_EQ(frame->size(), QSize(900, 600 + bars));
+    const QRect placed = frame->frameGeometry();
+    const int frameLeft = frame->x() - placed.x();
+    const int frameTop = frame->y() - placed.y();
+    EXPECT_EQ(placed.x(), placed.width() >= available.width() ? available.x() : screen.width() / 2 - 450 - frameLeft);
+    EXPECT_EQ(placed.y(), placed.height() >= available.height() ? available.y()
+                                                                 : screen.height() / 2 - (600 + bars) / 2 - frameTop);
     EXPECT_EQ(frame->minimumSize(), QSize(900, 600 + bars));
     EXPECT_EQ(frame->maximumSize(), QSize(9999, 9999));
 
@@ -1099,3 +1113,95 @@ TEST_F(DemoLabTest, TheLabsMenusDoWhatTheySayAndTheStatusBarShowsTheHints)
         [&] { return frame->statusBar()->currentMessage() == QStringLiteral("Press Grow to let a week pass"); }));
 }
 
+namespace {
+
+// A lab of one small panel beside the demo, started in place of it, with an
+// output log column naming a species the pond lacks: its alert opens while
+// the lab loads (and the window is hidden). The parameter: development mode.
+class LoadAlertTest : public DemoLabTest, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        beforeStart = [this] {
+            const QString lab = base.path() + "/labs/small_pond";
+            ASSERT_TRUE(QDir().mkpath(lab + "/Section_0"));
+            ASSERT_TRUE(QFile::copy(base.path() + "/labs/duckweed_pond/model.xml", lab + "/model.xml"));
+            writeText(lab + "/interface.xml",
+                      "<Interface><FrameTitle>Small Pond</FrameTitle><Model><Id>pond</Id><Path>model.xml</Path></Model>"
+                      + panelWithButton()
+                      + "<OutputLog><Id>PondLog</Id><Model>pond</Model><OutputFile>" + base.path().toStdString()
+                      + "/pond_log.txt</OutputFile><DataSources><Timestep/><IndividualTrait><Site>Pond</Site>"
+                        "<Species>Frog</Species><Trait>Energy</Trait></IndividualTrait></DataSources></OutputLog>"
+                        "</Interface>");
+            writeText(base.path() + "/labs/jovProps.xml",
+                      std::string("<jovProperties>")
+                          + "<jovProperty><name>startup.lab</name><value>small_pond</value></jovProperty>"
+                          + "<jovProperty><name>default.user</name><value>true</value></jovProperty>"
+                          + "<jovProperty><name>dev.mode</name><value>" + (GetParam() ? "true" : "false")
+                          + "</value></jovProperty></jovProperties>");
+            previousSink = jovTools::jovPrompt::sink();
+            jovTools::jovMessageBoxPrompt::install();
+            // Shown as the program shows it, its event loop running, and answered.
+            jovTools::jovMessageBoxPrompt::setDialogRunner([this](QDialog &dialog) {
+                dialog.show();
+                QCoreApplication::processEvents();
+                auto *box = qobject_cast<QMessageBox *>(&dialog);
+                alerts.push_back(box ? box->text().toStdString() : std::string());
+                dialog.accept();
+            });
+        };
+        DemoLabTest::SetUp();
+    }
+    void TearDown() override
+    {
+        jovTools::jovMessageBoxPrompt::setDialogRunner(nullptr);
+        jovTools::jovPrompt::setSink(previousSink);
+        DemoLabTest::TearDown();
+    }
+    static std::string panelWithButton()
+    {
+        return "<MainPanel>" + screenRect(0, 0, 400, 300) + "<Button><ViewId>GoButton</ViewId><Text>Go</Text>"
+               + screenRect(300, 260, 80, 28) + "</Button></MainPanel>";
+    }
+    static void writeText(const QString &path, const std::string &text)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        file.write(text.c_str());
+    }
+
+    jovTools::jovPromptSink *previousSink = nullptr;
+    std::vector<std::string> alerts;
+};
+
+// The window opens where the lab placed it, centred and wholly on the
+// screen, though the platform's report of where the window stood before the
+// load arrived while the alert was open.
+TEST_P(LoadAlertTest, AnAlertWhileTheLabLoadsLeavesTheWindowCentredWhollyOnTheScreen)
+{
+    ASSERT_FALSE(alerts.empty());
+    EXPECT_NE(alerts.front().find("Frog is not defined"), std::string::npos) << alerts.front();
+    MainFrame *frame = MainFrame::existingFrame();
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(frame->windowTitle(), "Small Pond");
+    demoPumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(frame->isVisible());
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int height = 300 + frame->extraHeight();
+    const int left = screen.width() / 2 - 200;
+    const int top = screen.height() / 2 - height / 2;
+    EXPECT_EQ(edges(frame), std::to_string(left) + "," + std::to_string(left + 400) + "," + std::to_string(top) + ","
+                                + std::to_string(top + height));
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    const QRect placed = frame->frameGeometry();
+    EXPECT_TRUE(available.contains(placed))
+        << placed.x() << "," << placed.y() << " " << placed.width() << "x" << placed.height();
+    QWidget *go = widgetOf("GoButton");
+    ASSERT_NE(go, nullptr);
+    EXPECT_TRUE(available.contains(QRect(go->mapToGlobal(QPoint(0, 0)), go->size())));
+}
+
+INSTANTIATE_TEST_SUITE_P(DevelopmentModeAndNot, LoadAlertTest, ::testing::Bool());
+
+} // namespace

@@ -1131,6 +1131,62 @@ TEST(TimestepLabelTest, LabelsPaintTheirTexts)
     vornik::StatusMessageLabel::setStatusMessage(jovString());
 }
 
+// A status text wider than the label: wrapped into lines that fit, and cut
+// at its end (never at its start) when the label holds fewer lines.
+TEST(TimestepLabelTest, AStatusLabelWrapsALongTextOrCutsItAtItsEnd)
+{
+    LabWindowScope window;
+    struct Case
+    {
+        int height;
+        int fewestLines; // lines of text painted
+        int mostLines;
+    };
+    // One line cut at its end; the whole text in several lines.
+    const Case cases[] = {{24, 1, 1}, {120, 3, 6}};
+    const jovString message("Press Grow to let a week pass, then count the duckweed fronds and the snails again");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.height);
+        auto panel = panelWith(window.tool(), "<ZylWidget><ViewId>Status</ViewId><WidgetType>statusmessage</WidgetType>"
+                                                  + screenRect(0, 0, 200, c.height) + "</ZylWidget>");
+        auto *status = viewAs<vornik::StatusMessageLabel>("Status");
+        ASSERT_NE(status, nullptr);
+        vornik::StatusMessageLabel::setStatusMessage(message);
+        QImage shot(status->size(), QImage::Format_ARGB32);
+        shot.fill(Qt::white);
+        status->render(&shot);
+        auto inkInColumn = [&](int x) {
+            for (int y = 0; y < shot.height(); ++y)
+                if (qGray(shot.pixel(x, y)) < 128)
+                    return true;
+            return false;
+        };
+        int first = -1, last = -1;
+        for (int x = 0; x < shot.width(); ++x) {
+            if (inkInColumn(x)) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        // Nothing runs over the sides; the lines fill the label's width.
+        EXPECT_GT(first, 0);
+        EXPECT_LT(last, shot.width() - 1);
+        EXPECT_GT(last - first, shot.width() / 2);
+        int bands = 0;
+        bool inBand = false;
+        for (int y = 0; y < shot.height(); ++y) {
+            bool ink = false;
+            for (int x = 0; x < shot.width() && !ink; ++x)
+                ink = qGray(shot.pixel(x, y)) < 128;
+            bands += ink && !inBand ? 1 : 0;
+            inBand = ink;
+        }
+        EXPECT_GE(bands, c.fewestLines);
+        EXPECT_LE(bands, c.mostLines);
+        vornik::StatusMessageLabel::setStatusMessage(jovString());
+    }
+}
+
 // ---------------------------------------------------------------------------
 // covers and plain widget viewables
 

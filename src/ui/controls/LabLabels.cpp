@@ -6,9 +6,12 @@
 #include "model/core/VisibleModel.h"
 
 #include <QApplication>
+#include <QStringList>
 #include <QWidget>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace vornik {
 
@@ -167,14 +170,103 @@ StatusMessageLabel::StatusMessageLabel(jovTools::jovViewable *parent, jovTools::
         jovView::configureWithXML(element);
 }
 
+namespace {
+
+// Drops the last character (both halves of a surrogate pair).
+void chopCharacter(QString &text)
+{
+    const int n = text.size();
+    text.chop(n >= 2 && text.at(n - 1).isLowSurrogate() && text.at(n - 2).isHighSurrogate() ? 2 : 1);
+}
+
+// The lines a text takes in the width: broken between words, a word longer
+// than a line broken where the line ends; at most `most` lines, the last one
+// ending in "…" when the text goes on. The work stays within what is shown.
+std::vector<QString> wrappedLines(jovTools::jovGraphicsTool *tool, const jovString &font, const QString &text,
+                                  float width, int most)
+{
+    auto fits = [&](const QString &line) { return tool->getTextSize(jovString(line), font).x <= width; };
+    std::vector<QString> lines;
+    QString current;
+    bool more = false;
+    const QStringList words = text.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    for (const QString &word : words) {
+        if (int(lines.size()) >= most) {
+            more = true;
+            break;
+        }
+        const QString joined = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+        if (fits(joined)) {
+            current = joined;
+            continue;
+        }
+        if (!current.isEmpty())
+            lines.push_back(current);
+        current = word;
+        // A word wider than a line: as much of it as fits on each line (at
+        // least one character, and no more characters than pixels).
+        while (!fits(current) && int(lines.size()) < most) {
+            int low = 1;
+            int high = std::min(int(current.size()) - 1, std::max(1, int(width)));
+            while (low < high) {
+                const int middle = (low + high + 1) / 2;
+                if (fits(current.left(middle)))
+                    low = middle;
+                else
+                    high = middle - 1;
+            }
+            if (low < current.size() && current.at(low).isLowSurrogate())
+                ++low;
+            lines.push_back(current.left(low));
+            current = current.mid(low);
+        }
+    }
+    if (!current.isEmpty()) {
+        if (int(lines.size()) < most)
+            lines.push_back(current);
+        else
+            more = true;
+    }
+    if (more && !lines.empty()) {
+        // Cut at its end, with a mark that the text goes on.
+        const QString ellipsis(QChar(0x2026));
+        QString &last = lines.back();
+        while (!last.isEmpty() && !fits(last + ellipsis))
+            chopCharacter(last);
+        while (last.endsWith(QLatin1Char(' ')))
+            last.chop(1);
+        last += ellipsis;
+    }
+    return lines;
+}
+
+} // namespace
+
 void StatusMessageLabel::draw()
 {
     jovView::draw();
-    if (!getDrawTool())
+    jovTools::jovGraphicsTool *tool = getDrawTool();
+    if (!tool || sStatusMessage.IsEmpty())
         return;
     const jovTools::jovRect client = getClientRect();
-    getDrawTool()->drawText(sStatusMessage, jovTools::jovPosition(float(int(client.width()) / 2), float(int(client.height()) / 2)),
-             getFontName(), jovTools::jovAlignCenter, jovTools::jovAlignCenter, false, nullptr);
+    const jovTools::jovPosition centre(float(int(client.width()) / 2), float(int(client.height()) / 2));
+    // Two pixels kept free at each side.
+    const float width = std::max(1.0f, client.width() - 4.0f);
+    if (tool->getTextSize(sStatusMessage, getFontName()).x <= width) {
+        tool->drawText(sStatusMessage, centre, getFontName(), jovTools::jovAlignCenter, jovTools::jovAlignCenter,
+                       false, nullptr);
+        return;
+    }
+    // A text wider than the label is wrapped, each line centred, and cut at
+    // its end when more lines than fit would be needed.
+    const float lineHeight = std::max(1.0f, tool->getTextSize(jovString("Ag"), getFontName()).y);
+    const int most = std::max(1, int(client.height() / lineHeight));
+    const std::vector<QString> lines =
+        wrappedLines(tool, getFontName(), sStatusMessage.toQString(), width, most);
+    const float top = std::floor((client.height() - lineHeight * float(lines.size())) / 2.0f);
+    for (size_t i = 0; i < lines.size(); ++i)
+        tool->drawText(jovString(lines[i]), jovTools::jovPosition(centre.x, top + lineHeight * (float(i) + 0.5f)),
+                       getFontName(), jovTools::jovAlignCenter, jovTools::jovAlignCenter, false, nullptr);
 }
 
 void StatusMessageLabel::setStatusMessage(const jovString &message)

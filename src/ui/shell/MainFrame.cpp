@@ -16,11 +16,14 @@
 #include "jovTools/values/jovProgramKeys.h"
 
 #include <QCloseEvent>
+#include <QEvent>
 #include <QGuiApplication>
 #include <QMenuBar>
 #include <QPalette>
 #include <QScreen>
 #include <QStatusBar>
+
+#include <algorithm>
 
 namespace vornik {
 
@@ -265,8 +268,54 @@ void MainFrame::setRect(jovRect rect)
     const int left = int(rect.minPoint.x);
     const int top = int(rect.minPoint.y);
     setGeometry(left, top, int(rect.maxPoint.x - rect.minPoint.x), int(rect.maxPoint.y - rect.minPoint.y));
+    mPlacement = geometry();
     if (mMainPanel)
         mMainPanel->setRect(centralRect());
+}
+
+void MainFrame::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        if (!mReportedWhileHidden.isNull() && geometry() == mReportedWhileHidden && mPlacement.isValid()
+            && mPlacement != mReportedWhileHidden)
+            setGeometry(mPlacement);
+        mReportedWhileHidden = QRect();
+        keepOnScreen();
+    }
+    QMainWindow::setVisible(visible);
+}
+
+bool MainFrame::event(QEvent *event)
+{
+    const bool placing = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+    const bool handled = QMainWindow::event(event);
+    if (placing) {
+        if (isVisible())
+            mPlacement = geometry();
+        else if (event->spontaneous())
+            mReportedWhileHidden = geometry();
+    }
+    return handled;
+}
+
+void MainFrame::keepOnScreen()
+{
+    const QRect frame = frameGeometry();
+    const QScreen *screen = QGuiApplication::screenAt(frame.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    if (area.isEmpty())
+        return;
+    // Along each axis: inside the area, or from its start when longer.
+    auto fit = [](int start, int length, int areaStart, int areaLength) {
+        return length >= areaLength ? areaStart : std::clamp(start, areaStart, areaStart + areaLength - length);
+    };
+    const QPoint corner(fit(frame.x(), frame.width(), area.x(), area.width()),
+                        fit(frame.y(), frame.height(), area.y(), area.height()));
+    // A window's move places its frame.
+    if (corner != frame.topLeft())
+        move(corner);
 }
 
 void MainFrame::onCentralWidgetDestroyed()

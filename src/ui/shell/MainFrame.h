@@ -131,6 +131,14 @@ public:
     // The window's geometry (whole pixels), with the main panel fitted in.
     void setRect(jovTools::jovRect rect) override;
 
+    // Shown where it was last placed, and wholly on the screen's free area
+    // when it fits there (else its top left corner on that area). While the
+    // window is hidden (as a lab loads), the window system may still report
+    // a place where it stood when shown before; a dialog's event loop then
+    // hands that report on, over the place the lab gave it. Such a report,
+    // when nothing placed the window after it, is undone as it shows.
+    void setVisible(bool visible) override;
+
     // The magnifier: made on first use (later sizes are ignored), then opened.
     bool startLoupe(int size, float magnification);
     void endLoupe();
@@ -191,6 +199,7 @@ public:
     int extraHeight() const;
 
 protected:
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
@@ -202,6 +211,8 @@ private:
     MainFrame();
     // The central area: the client rectangle less the bars.
     jovTools::jovRect centralRect();
+    // Moves the window so that its frame lies on the free area of its screen.
+    void keepOnScreen();
 
     MainInterfacePanel *mMainPanel = nullptr;
     std::unique_ptr<MainFrameLoupe> mLoupe;
@@ -214,6 +225,11 @@ private:
     // Where the actions of each item text are written (' in menu item "Lab > Grow"').
     std::map<jovTools::jovString, jovTools::jovString> mItemPlaces;
     bool mMenusAdded = false;
+    // Where the window was placed last: by the program, or while shown.
+    QRect mPlacement;
+    // The geometry the window system last reported while the window was
+    // hidden; null when none came since it was last shown.
+    QRect mReportedWhileHidden;
     // The description loadInterfaceObjects is building, while it does.
     std::vector<jovTools::jovXMLElement *> mBuildingRoots;
     std::vector<jovTools::jovString> mBuildingFiles;

@@ -6,6 +6,7 @@
 #include "HtmlTestSupport.h"
 
 #include "AuthoringGuide.h"
+#include "../LabWindowTestSupport.h"
 
 #include "action/jovComboAction.h"
 #include "jovTools/events/Broadcaster.h"
@@ -26,6 +27,7 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QImage>
 #include <QKeySequence>
 #include <QMenu>
 #include <QRegularExpression>
@@ -242,6 +244,34 @@ TEST_F(GuideFormsTest, TheGuidesTableChartAndExportButtonWorkAsWritten)
     ASSERT_NE(snails, nullptr);
     ASSERT_EQ(snails->count(), 3);
     EXPECT_EQ(snails->at(2), QPointF(3, 9));
+    // As the student sees it: the line through the days' counts, and each
+    // axis with its labels beside the plot.
+    panel.resize(400, 600);
+    panel.show();
+    QCoreApplication::processEvents();
+    QImage image(chart->size(), QImage::Format_ARGB32);
+    image.fill(Qt::white);
+    chart->QWidget::render(&image);
+    QtCharts::QChart *shown = chart->chart();
+    const QRect plot = chart->mapFromScene(shown->mapToScene(shown->plotArea())).boundingRect();
+    auto dark = [](QRgb pixel) { return qRed(pixel) < 100 && qGreen(pixel) < 100 && qBlue(pixel) < 100; };
+    // On the line at each day and half way between two: a dark pixel near
+    // where the chart puts the point, inside the plot.
+    for (const QPointF &at : {QPointF(1, 6), QPointF(1.5, 6.5), QPointF(2, 7), QPointF(2.5, 8), QPointF(3, 9)}) {
+        const QPoint spot = chart->mapFromScene(shown->mapToScene(shown->mapToPosition(at, snails)));
+        SCOPED_TRACE(std::to_string(at.x()) + "," + std::to_string(at.y()));
+        EXPECT_TRUE(plot.contains(spot)) << spot.x() << "," << spot.y();
+        int near = 0;
+        for (int y = spot.y() - 2; y <= spot.y() + 2; ++y)
+            for (int x = spot.x() - 2; x <= spot.x() + 2; ++x)
+                near += image.valid(x, y) && dark(image.pixel(x, y)) ? 1 : 0;
+        EXPECT_GT(near, 0);
+    }
+    // The axes' labels: dark text left of the plot and below it.
+    const QImage left = image.copy(0, plot.top(), plot.left(), plot.height());
+    const QImage below = image.copy(plot.left(), plot.bottom() + 1, plot.width(), image.height() - plot.bottom() - 1);
+    EXPECT_GT(labwindowtest::countPixels(left, dark), 20);
+    EXPECT_GT(labwindowtest::countPixels(below, dark), 20);
 
     auto *button = dynamic_cast<vornik::Button *>(load(guideExample(blocks, "action=exportdata")));
     ASSERT_NE(button, nullptr);
