@@ -770,8 +770,10 @@ QString actionLogOf(const QTemporaryDir &folder, const std::vector<jovString> &t
     ActionManager::setHost(&host);
     ActionManager *manager = ActionManager::Init();
     manager->getPerformerForName("test")->registerHandler("test", [](Action *) { return 0; });
-    for (const jovString &text : texts)
+    for (const jovString &text : texts) {
         ActionManager::PerformAction(text, nullptr, false, vornik::ActionOrigin::Program);
+        ActionManager::FlushAllQueues();
+    }
     ActionManager::Release();
     ActionManager::setHost(nullptr);
     QFile file(folder.path() + "/actions.log");
@@ -819,6 +821,38 @@ TEST(ActionManagerLog, APagesValueIsLoggedAsWrittenAndInert)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->getArguments().size(), 2u);
     EXPECT_EQ(read->getArgumentValue("note", true), written);
+}
+
+// A loop over a long value, a page's or the lab's own, plain or queued,
+// writes the value whole into the action log once, in the first pass's
+// line; the other passes' lines give its length: 100 passes over a 4 MiB
+// value add little more than 4 MiB.
+TEST(ActionManagerLog, ALoopWritesALongValueWholeOnce)
+{
+    const QByteArray value = QByteArray(4 * 1024 * 1024 - 16, 'v') + "*x";
+    {
+        const jovTools::pageaccess::PageScope page;
+        jovTools::jovDataHolder::setDataHolderValue("AaLogPageBig", jovString(value), "");
+    }
+    jovTools::jovDataHolder::setDataHolderValue("AaLogLabBig", jovString(value), "");
+    for (const char *holder : {"AaLogPageBig", "AaLogLabBig"}) {
+        for (const char *queued : {"", "*queue=true"}) {
+            SCOPED_TRACE(std::string(holder) + queued);
+            QTemporaryDir dir;
+            const QString log = actionLogOf(
+                dir, {jovString("action=loop*loopmin=1*loopmax=100*loopaction=test*note=$$_") + holder + "_$$" + queued});
+            EXPECT_LT(log.size(), value.size() + 64 * 1024);
+            const QStringList lines = log.split('\n').filter("] action=test");
+            ASSERT_EQ(lines.size(), 100);
+            std::unique_ptr<Action> first(Action::actionFromUrl(jovString(lines[0].mid(lines[0].indexOf("] ") + 2))));
+            ASSERT_NE(first, nullptr);
+            EXPECT_TRUE(first->getArgumentValue("note", true).toByteArray() == value);
+            for (int pass = 1; pass < lines.size(); ++pass) {
+                EXPECT_TRUE(lines[pass].contains(" bytes, written whole above)")) << pass;
+                EXPECT_LT(lines[pass].size(), 400) << pass;
+            }
+        }
+    }
 }
 
 TEST(ActionManagerLog, NoLogOutsideDevelopmentMode)
