@@ -667,10 +667,11 @@ bool ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
         action->setComboArguments(comboArguments);
         return action;
     };
-    queue->insertAction(marked("comboactionstarted"));
+    // A refusal names the steps the author wrote before the program's own broadcasts.
+    queue->insertAction(marked("comboactionstarted"), nullptr, true);
     for (Action *action : actions)
         queue->insertAction(action);
-    queue->insertAction(marked("comboactionfinished"));
+    queue->insertAction(marked("comboactionfinished"), nullptr, true);
 
     setPending(true);
     queue->setCancelDataHolder(combo->getId() + "-Kill");

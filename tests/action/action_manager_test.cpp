@@ -615,9 +615,10 @@ TEST_F(ActionManagerTest, TheLabsOwnWorkPastItsLimitIsToldOnceAndFailsItsCombo)
         EXPECT_EQ(performAs("action=test*n=later*queue=true", vornik::ActionOrigin::View), 1);
         EXPECT_EQ(perform("action=test*n=timed*model=pond*timestep=9"), 1);
         const std::string told = testing::internal::GetCapturedStderr();
-        // The combo's start, its step, its loop (refused whole) and its finish.
+        // The combo's start, its step, its loop (refused whole) and its
+        // finish: the step the author wrote is named.
         EXPECT_EQ(countOf(told, "\n"), 1) << told;
-        EXPECT_EQ(countOf(told, "Action refused (program): broadcastmessage: the actions waiting in queues and the "
+        EXPECT_EQ(countOf(told, "Action refused (program): test: the actions waiting in queues and the "
                                 "events waiting for listeners may hold at most 256 MiB together; 3 more actions were "
                                 "refused with it in combo action \"Grow\" of labs/pond/interface.xml\n"),
                   1)
@@ -638,6 +639,34 @@ TEST_F(ActionManagerTest, TheLabsOwnWorkPastItsLimitIsToldOnceAndFailsItsCombo)
     }
     ActionManager::FlushAllQueues();
     EXPECT_EQ(performed, (std::vector<jovString>{"action=test*n=fits*queue=true"}));
+    jovTools::jovComboAction::deleteComboActions(0);
+}
+
+// A combo run refused for want of room names the step the author wrote,
+// and where it is written, not the broadcast the program opens the run
+// with, whichever of them the limit refused first: here the run's values
+// (a 3 MiB text) do not fit, so its opening broadcast, which holds them
+// too, is refused before the step.
+TEST_F(ActionManagerTest, ARefusedComboRunNamesTheStepTheAuthorWrote)
+{
+    Alerts alerts;
+    loadPondCombos("<Lab><ComboAction><Id>Fill</Id><Argument>big</Argument>"
+                   "<Action>action=setdh*dh=AaFilled*value=#big#*model=pond*timestep=5</Action></ComboAction></Lab>");
+    jovTools::jovDataHolder::setDataHolderValue("AaBigValue", jovString(QByteArray(3 * 1024 * 1024, 'b')), "");
+    const long long room = 1024 * 1024;
+    const long long taken = jovTools::waitingwork::kLimitBytes - jovTools::waitingwork::held(jovTools::waitingwork::Share::Lab) - room;
+    ASSERT_TRUE(jovTools::waitingwork::take(taken));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(performAs("action=comboaction*id=Fill*big=$$_AaBigValue_$$", vornik::ActionOrigin::View), 1);
+    const std::string told = testing::internal::GetCapturedStderr();
+    jovTools::jovDataHolder::setDataHolderValue("AaBigValue", "", "");
+    jovTools::waitingwork::giveBack(taken);
+    EXPECT_EQ(told, "Action refused (program): setdh: the actions waiting in queues and the events waiting for "
+                    "listeners may hold at most 256 MiB together; 2 more actions were refused with it in combo "
+                    "action \"Fill\" of labs/pond/interface.xml\n");
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0], "Too Much Work Waiting" + told.substr(0, told.size() - 1));
+    EXPECT_TRUE(performed.empty());
     jovTools::jovComboAction::deleteComboActions(0);
 }
 
