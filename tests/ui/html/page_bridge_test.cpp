@@ -9,7 +9,9 @@
 #include "ProgramKeysCheck.h"
 #include "TestSupport.h"
 
+#include "action/ActionQueue.h"
 #include "app/lab/Scene.h"
+#include "model/core/VisibleModel.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProgramKeys.h"
 #include "jovTools/events/Broadcaster.h"
@@ -284,6 +286,90 @@ TEST_F(PageBridgeTest, ARefusedTextNamesThePageItCameFrom)
               std::string::npos)
         << lines;
     EXPECT_EQ(str(jovDataHolder::getDataHolderValue("Twice", "")), "");
+}
+
+namespace {
+
+// The model "pond", whose timestep the test sets, the default model of a
+// host that keeps the fixture's folders.
+class TimedRun : public ZylModel::VisibleSimulationData
+{
+public:
+    int getGlobalTimestep() const override { return timestep; }
+    int timestep = 0;
+};
+
+class TimedPond : public ZylModel::VisibleModel
+{
+public:
+    TimedPond() { setModelName("pond"); }
+    ZylModel::VisibleSimulationData *getVisibleSimulationData() override { return &run; }
+    TimedRun run;
+};
+
+class PondHost : public testsupport::FolderHost
+{
+public:
+    PondHost(const testsupport::FolderHost &folders, TimedPond *pond) : testsupport::FolderHost(folders), mPond(pond) {}
+    ZylModel::VisibleModel *getModel(const jovString &id) override
+    {
+        return id.IsEmpty() || id == "pond" ? mPond : nullptr;
+    }
+
+private:
+    TimedPond *mPond;
+};
+
+} // namespace
+
+// A page's action is answered as what happened to it: one that ran, or
+// that waits to run (queued, timed for its model, held while the queues
+// are paused), resolves the page's call with its text, and runs; one that
+// failed, or was refused, rejects it.
+TEST_F(PageBridgeTest, AnActionThatWaitsToRunIsAnsweredAsAccepted)
+{
+    TimedPond pond;
+    PondHost pondHost(host, &pond);
+    vornik::ActionManager::setHost(&pondHost);
+    vornik::ActionManager::AddActionQueue(new vornik::ActionQueue(&pond, &pond));
+    const struct
+    {
+        const char *text;
+        const char *verb;
+        const char *runs; // the value the action sets once the model reached timestep 3
+    } cases[] = {
+        {"action=setdh*dh=AaActed*value=now", "resolve", "now"},
+        {"action=setdh*dh=AaActed*value=queued*queue=true", "resolve", "queued"},
+        {"action=setdh*dh=AaActed*value=timed*model=pond*timestep=3", "resolve", "timed"},
+        {"action=setdh*dh=AaActed*value=soon*timestep=+2", "resolve", "soon"},
+        {"action=setdh*dh=AaActed*value=unmet*conditions=1 > 2", "reject", ""},
+        {"action=runprocess*cmd=true", "reject", ""},
+        {"action=nosuchaction*value=x", "reject", ""},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        jovDataHolder::setDataHolderValue("AaActed", "", "");
+        pond.run.timestep = 0;
+        const Reply reply = ask("post", "/performaction", {{"action", c.text}});
+        EXPECT_EQ(reply.verb, c.verb);
+        EXPECT_EQ(reply.text.toStdString(), c.text);
+        pond.run.timestep = 3;
+        vornik::ActionManager::FlushAllQueues();
+        EXPECT_EQ(str(jovDataHolder::getDataHolderValue("AaActed", "")), c.runs);
+    }
+    // Held while all queues are paused: accepted, and run once they go on.
+    vornik::ActionManager::PauseAllQueues();
+    EXPECT_EQ(ask("post", "/performaction", {{"action", "action=setdh*dh=AaActed*value=paused"}}).verb, "resolve");
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("AaActed", "")), "");
+    vornik::ActionManager::UnpauseAllQueues();
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("AaActed", "")), "paused");
+    testing::internal::GetCapturedStderr();
+
+    vornik::ActionManager::RetireQueueWithKey(&pond);
+    vornik::ActionManager::RetireInactiveQueues();
+    vornik::ActionManager::setHost(&host);
 }
 
 TEST_F(PageBridgeTest, PagesPerformOnlyWhatPagesMay)
