@@ -9,9 +9,8 @@
 #include "ProgramKeysCheck.h"
 #include "TestSupport.h"
 
-#include "action/ActionQueue.h"
+#include "../../action/ActionTestSupport.h"
 #include "app/lab/Scene.h"
-#include "model/core/VisibleModel.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProgramKeys.h"
 #include "jovTools/events/Broadcaster.h"
@@ -288,48 +287,21 @@ TEST_F(PageBridgeTest, ARefusedTextNamesThePageItCameFrom)
     EXPECT_EQ(str(jovDataHolder::getDataHolderValue("Twice", "")), "");
 }
 
-namespace {
-
-// The model "pond", whose timestep the test sets, the default model of a
-// host that keeps the fixture's folders.
-class TimedRun : public ZylModel::VisibleSimulationData
-{
-public:
-    int getGlobalTimestep() const override { return timestep; }
-    int timestep = 0;
-};
-
-class TimedPond : public ZylModel::VisibleModel
-{
-public:
-    TimedPond() { setModelName("pond"); }
-    ZylModel::VisibleSimulationData *getVisibleSimulationData() override { return &run; }
-    TimedRun run;
-};
-
-class PondHost : public testsupport::FolderHost
-{
-public:
-    PondHost(const testsupport::FolderHost &folders, TimedPond *pond) : testsupport::FolderHost(folders), mPond(pond) {}
-    ZylModel::VisibleModel *getModel(const jovString &id) override
-    {
-        return id.IsEmpty() || id == "pond" ? mPond : nullptr;
-    }
-
-private:
-    TimedPond *mPond;
-};
-
-} // namespace
-
 // A page's action is answered as what happened to it: one that ran, or
 // that waits to run (queued, timed for its model, held while the queues
 // are paused), resolves the page's call with its text, and runs; one that
 // failed, or was refused, rejects it.
 TEST_F(PageBridgeTest, AnActionThatWaitsToRunIsAnsweredAsAccepted)
 {
-    TimedPond pond;
-    PondHost pondHost(host, &pond);
+    // The model "pond", whose timestep the test sets, the default model of
+    // a host that keeps the fixture's folders.
+    actiontest::FakeModel pond("pond");
+    actiontest::FakeHost pondHost;
+    pondHost.baseDir = host.baseDir;
+    pondHost.saveDir = host.saveDir;
+    pondHost.runningModules = host.runningModules;
+    pondHost.models["pond"] = &pond;
+    pondHost.defaultModel = &pond;
     vornik::ActionManager::setHost(&pondHost);
     vornik::ActionManager::AddActionQueue(new vornik::ActionQueue(&pond, &pond));
     const struct
