@@ -33,6 +33,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <deque>
 #include <exception>
 
 using jovTools::jovString;
@@ -458,10 +459,8 @@ int ActionManager::executeAction(Action *action)
     if (!actionIsValid(action))
         return CheckFailed;
 
-    // A page's texts in its own table are written out as the values they
-    // are, inert, as the builder writes a value: read back, they run nothing.
     if (!mLogPath.IsEmpty())
-        logString(pageTexts ? pageTexts->spelt(action->toString(), &ActionText::encode) : action->toString());
+        logString(loggedForm(action));
 
     if (action->getArgumentValue("record", true).ToBool(nullptr)
         && !jovTools::programkeys::flag("instrumentation.disabled")
@@ -668,10 +667,11 @@ bool ActionManager::doComboAction(jovTools::jovComboAction *combo, Action *invok
         action->setComboArguments(comboArguments);
         return action;
     };
-    queue->insertAction(marked("comboactionstarted"));
+    // A refusal names the steps the author wrote before the program's own broadcasts.
+    queue->insertAction(marked("comboactionstarted"), nullptr, true);
     for (Action *action : actions)
         queue->insertAction(action);
-    queue->insertAction(marked("comboactionfinished"));
+    queue->insertAction(marked("comboactionfinished"), nullptr, true);
 
     setPending(true);
     queue->setCancelDataHolder(combo->getId() + "-Kill");
@@ -1014,6 +1014,60 @@ bool ActionManager::killActiveScript(const jovString &modelId)
 
 // ---------------------------------------------------------------------------
 // action log
+
+namespace {
+
+// A text of an action's table at least this long is written whole into the
+// action log once for the table, which the passes of a loop and the copies
+// of an action share: a later line names its length instead.
+constexpr int kLoggedOnceFrom = 4096;
+// The tables whose long texts were written whole, the latest kLoggedTables
+// of them, with the indexes of those texts.
+constexpr size_t kLoggedTables = 64;
+
+struct LoggedWhole
+{
+    std::map<quint64, std::set<int>> indexes;
+    std::deque<quint64> order;
+
+    // Whether the text of the table and index is written now for the first time.
+    bool first(quint64 table, int index)
+    {
+        auto it = indexes.find(table);
+        if (it == indexes.end()) {
+            if (order.size() == kLoggedTables) {
+                indexes.erase(order.front());
+                order.pop_front();
+            }
+            order.push_back(table);
+            it = indexes.emplace(table, std::set<int>()).first;
+        }
+        return it->second.insert(index).second;
+    }
+};
+
+LoggedWhole &loggedWhole()
+{
+    static LoggedWhole logged;
+    return logged;
+}
+
+} // namespace
+
+jovString ActionManager::loggedForm(const Action *action)
+{
+    const std::shared_ptr<const jovTools::PageTextTable> &texts = action->getPageTexts();
+    if (!texts)
+        return action->toString();
+    // A page's texts in its own table are written out as the values they
+    // are, inert, as the builder writes a value: read back, they run nothing.
+    // A long one is written whole once for its table, not into every pass.
+    return texts->spelt(action->toString(), [&texts](int index, const jovString &kept, bool pages) {
+        if (kept.Length() >= kLoggedOnceFrom && !loggedWhole().first(texts->number(), index))
+            return jovString("(") + jovString::stringFromInt(kept.Length()) + " bytes, written whole above)";
+        return pages ? ActionText::encode(kept) : kept;
+    });
+}
 
 bool ActionManager::initLog()
 {

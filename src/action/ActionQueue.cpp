@@ -58,6 +58,9 @@ struct ActionQueue::Refusal
     jovString name;
     jovString place;
     ActionOrigin origin = ActionOrigin::Program;
+    // The one named is a step the lab's author wrote, not one the program
+    // adds of its own (a combo run's opening and closing broadcasts).
+    bool written = false;
 };
 
 // What one insertion may still expand, the first loop it had to cut short,
@@ -70,6 +73,7 @@ struct ActionQueue::Expansion
     int queuedPasses = 0;
     bool atTop = true;      // the next action met is the one inserted
     bool topRefused = false; // the one inserted was refused
+    bool programsOwn = false; // the one inserted is the program's own (insertAction)
     Refusal refused;
 };
 
@@ -86,6 +90,7 @@ struct RunTelling
     jovString name;
     jovString place;
     ActionOrigin origin = ActionOrigin::Program;
+    bool written = false;
 };
 
 RunTelling &tellingOf(jovTools::waitingwork::Share share)
@@ -129,11 +134,12 @@ void ActionQueue::tellRefused(const Refusal &refused)
     if (run == telling.told)
         return;
     // Refusals of runs that end and begin again before it is told are told
-    // together, from the first.
-    if (telling.count == 0) {
+    // together, from the first the author wrote (else the first).
+    if (telling.count == 0 || (!telling.written && refused.written)) {
         telling.name = refused.name;
         telling.place = refused.place;
         telling.origin = refused.origin;
+        telling.written = refused.written;
     }
     telling.run = run;
     telling.count += refused.count;
@@ -143,9 +149,10 @@ void ActionQueue::tellRefused(const Refusal &refused)
     }
 }
 
-bool ActionQueue::insertAction(Action *action, bool *refused)
+bool ActionQueue::insertAction(Action *action, bool *refused, bool programsOwn)
 {
     Expansion expansion;
+    expansion.programsOwn = programsOwn;
     const bool placed = insertExpanded(action, expansion);
     if (refused)
         *refused = expansion.topRefused;
@@ -171,10 +178,12 @@ bool ActionQueue::insertExpanded(Action *action, Expansion &expansion)
     if (!action->holdWaitingRoom()) {
         ++mRefusedCount;
         Refusal &refused = expansion.refused;
-        if (refused.count++ == 0) {
+        const bool written = !expansion.programsOwn;
+        if (refused.count++ == 0 || (!refused.written && written)) {
             refused.name = action->getName();
             refused.place = ActionManager::placeOf(action);
             refused.origin = action->getOrigin();
+            refused.written = written;
         }
         expansion.topRefused = expansion.topRefused || top;
         Action::dispose(action);

@@ -35,8 +35,11 @@ public:
     // log, and for the lab's own work in an alert, naming the action, its
     // place and the limit. A run of refusals (until its share has room
     // again) is told once, when the actions running have ended, with how
-    // many were refused; `refused` says whether the action itself was.
-    bool insertAction(Action *action, bool *refused = nullptr);
+    // many were refused, naming the first step the author wrote among them
+    // (else the first); `refused` says whether the action itself was, and
+    // `programsOwn` that the program adds it of its own (a combo run's
+    // opening and closing broadcasts).
+    bool insertAction(Action *action, bool *refused = nullptr, bool programsOwn = false);
     static constexpr int kMaxExpandedActions = 100000;
     // How many actions were refused on their way into this queue.
     int refusedCount() const { return mRefusedCount; }

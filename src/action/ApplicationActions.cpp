@@ -269,23 +269,38 @@ jovString encodeEscapeWords(const jovString &text)
     return ActionText::encode(text);
 }
 
-std::vector<jovString> loopValues(Action *action)
+std::vector<jovString> loopValues(Action *action, double *tooMany)
 {
+    if (tooMany)
+        *tooMany = 0.0;
+    const auto refused = [tooMany](double asked) {
+        if (tooMany)
+            *tooMany = asked;
+        return std::vector<jovString>();
+    };
     std::vector<jovString> values;
     const jovString list = appArg(action, "loopvals");
     if (!list.IsEmpty()) {
         jovString delimiter = appArg(action, "loopdelim");
         if (delimiter.IsEmpty())
             delimiter = ",";
+        const QByteArray &bytes = list.toByteArray();
+        const QByteArray &mark = delimiter.toByteArray();
+        // Counted before the values are made: a list of more is refused whole.
+        long long parts = 1;
+        for (int at = bytes.indexOf(mark); at >= 0; at = bytes.indexOf(mark, at + mark.size()))
+            ++parts;
+        if (parts > kMaxLoopPasses)
+            return refused(double(parts));
         int start = 0;
         for (;;) {
-            const int at = list.Sub(start).Find(delimiter, true);
+            const int at = bytes.indexOf(mark, start);
             if (at < 0) {
                 values.push_back(list.Sub(start));
                 break;
             }
-            values.push_back(list.Sub(start, at));
-            start += at + delimiter.Length();
+            values.push_back(list.Sub(start, at - start));
+            start = at + mark.size();
         }
         return values;
     }
@@ -300,24 +315,26 @@ std::vector<jovString> loopValues(Action *action)
     const double step = incrText.IsNumber() ? incrText.ToDouble() : 1.0;
     const int figures = figuresText.IsNumber() ? appWhole(figuresText) : 0;
     // A step of zero or less would never reach the end.
-    if (!(step > 0.0) || std::isnan(first) || std::isnan(last))
+    if (!(step > 0.0) || !std::isfinite(first) || !std::isfinite(last) || !std::isfinite(step))
         return values;
-    // Each value is reckoned from the first, so that rounding does not add
-    // up over the passes, and the end gives way by a thousandth of a step,
+    // Each value is reckoned from the first in double precision, so that
+    // rounding does not add up over the passes and no whole number a lab
+    // could name is lost, and the end gives way by a thousandth of a step,
     // so that rounding cannot drop the last value whatever the values' size
     // or sign.
     const double limit = last + step / 1000.0;
-    float previous = 0.0f;
-    for (double index = 0.0;; index += 1.0) {
-        const double reckoned = first + index * step;
+    if (!(first <= limit))
+        return values;
+    const double passes = std::floor((limit - first) / step) + 1.0;
+    if (!(passes <= double(kMaxLoopPasses)))
+        return refused(passes);
+    for (long long index = 0;; ++index) {
+        const double reckoned = first + double(index) * step;
         if (!(reckoned <= limit))
             break;
-        // A step too small to move the value as it is written ends the loop.
-        const float value = static_cast<float>(reckoned);
-        if (index > 0.0 && !(value > previous))
-            break;
-        values.push_back(jovSigFig(value, figures));
-        previous = value;
+        if (index == kMaxLoopPasses)
+            return refused(passes);
+        values.push_back(jovSigFigPrecise(reckoned, figures));
     }
     return values;
 }
@@ -555,29 +572,27 @@ jovString writtenForJoin(const jovString &text)
     return written;
 }
 
-// The blanks the reader trims at the ends of a value.
-bool isTrimmedBlank(char c)
+// How many characters the reader takes off each end of a lab's text
+// written with ActionText::encodeTrimmed (ActionText::trimmedAtEnds), and
+// its length: the text is blank when the first count is its length.
+struct TrimmedEnds
 {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
+    int front = 0;
+    int back = 0;
+    int length = 0;
+    bool blank() const { return front == length; }
+};
 
-bool isBlankText(const jovString &text)
+TrimmedEnds trimmedEndsOf(const jovString &text)
 {
     const QByteArray &bytes = text.toByteArray();
-    return std::all_of(bytes.begin(), bytes.end(), isTrimmedBlank);
-}
-
-// The text with the blanks the reader trims taken off the ends asked for.
-jovString trimmedEnds(const jovString &text, bool front, bool back)
-{
-    const QByteArray &bytes = text.toByteArray();
-    int begin = 0;
-    int end = bytes.size();
-    while (front && begin < end && isTrimmedBlank(bytes[begin]))
-        ++begin;
-    while (back && end > begin && isTrimmedBlank(bytes[end - 1]))
-        --end;
-    return begin == 0 && end == bytes.size() ? text : text.Sub(begin, end - begin);
+    TrimmedEnds ends;
+    ends.length = bytes.size();
+    while (ends.front < ends.length && ActionText::trimmedAtEnds(bytes[ends.front]))
+        ++ends.front;
+    while (ends.back < ends.length - ends.front && ActionText::trimmedAtEnds(bytes[ends.length - 1 - ends.back]))
+        ++ends.back;
+    return ends;
 }
 
 // An argument of the loop's action: its key (as each pass's text writes
@@ -593,49 +608,85 @@ struct LoopArgument
     // that stand for each of its pieces in every pass (the tags of a page's
     // pieces; the lab's own pieces encoded).
     std::vector<jovString> words;
-    // For a long text of the lab's own, kept once (see ownWords): whether
-    // each piece is blank, and the tags of the pieces as kept, by piece and
-    // by the ends trimmed.
+    // For the lab's own text: what the reader takes off the ends of each piece.
+    std::vector<TrimmedEnds> ends;
+    // For a long text of the lab's own, kept once (see ownWords): the pieces
+    // written, and the tags of the pieces as kept, by piece and by the ends
+    // taken off.
     bool keptOnce = false;
-    std::vector<bool> blank;
     std::vector<jovString> written;
     std::map<size_t, jovString> keptTags;
 };
 
-// The words of a lab's argument kept once, for one pass: read as the
-// argument's text with the value in place of each macro would be, its ends
-// trimmed, but with each piece a tag of the loop's table.
-jovString ownWords(LoopArgument &argument, const jovString &value, jovTools::PageTextTable &texts)
+// The text one pass gives a lab's argument of the loop's action, as the
+// reader reads it: the argument's pieces with the pass's value between each
+// two, less what the reader takes off the ends of a lab's text. Every road
+// of the lab's own argument, short or kept once, plain or queued, gives the
+// pass this text. `part` is called for each part of it in order: the index of
+// the part (even: the piece of half that index; odd: the value), and where
+// the text takes it from and to.
+template <class Part>
+void passText(const LoopArgument &argument, const jovString &value, Part part)
 {
     const size_t count = 2 * argument.pieces.size() - 1;
-    const bool blankValue = isBlankText(value);
-    const auto blankAt = [&](size_t at) { return at % 2 == 1 ? blankValue : bool(argument.blank[at / 2]); };
+    const TrimmedEnds valueEnds = trimmedEndsOf(value);
+    const auto endsAt = [&](size_t at) -> const TrimmedEnds & {
+        return at % 2 == 1 ? valueEnds : argument.ends[at / 2];
+    };
     size_t first = 0;
-    while (first < count && blankAt(first))
+    while (first < count && endsAt(first).blank())
         ++first;
-    size_t last = count;
-    while (last > first && blankAt(last - 1))
+    if (first == count)
+        return;
+    size_t last = count - 1;
+    while (endsAt(last).blank())
         --last;
+    for (size_t at = first; at <= last; ++at) {
+        const TrimmedEnds &ends = endsAt(at);
+        part(at, at == first ? ends.front : 0, at == last ? ends.length - ends.back : ends.length);
+    }
+}
+
+// The part of a pass's text (see passText).
+const jovString &passPart(const LoopArgument &argument, const jovString &value, size_t at)
+{
+    return at % 2 == 1 ? value : argument.pieces[at / 2];
+}
+
+// The words of a lab's argument kept once, for one pass: the pass's text
+// (passText), each piece of it a tag of the loop's table.
+jovString ownWords(LoopArgument &argument, const jovString &value, jovTools::PageTextTable &texts)
+{
     jovString words;
-    for (size_t at = first; at < last; ++at) {
-        const bool front = at == first;
-        const bool back = at + 1 == last;
+    passText(argument, value, [&](size_t at, int from, int to) {
+        const jovString &whole = passPart(argument, value, at);
+        const bool all = from == 0 && to == whole.Length();
         if (at % 2 == 1) {
-            words += writtenForJoin(trimmedEnds(value, front, back));
-            continue;
+            words += writtenForJoin(all ? whole : whole.Sub(from, to - from));
+            return;
         }
-        const size_t key = at * 4 + (front ? 2 : 0) + (back ? 1 : 0);
+        // A piece is taken whole, or less what the reader takes off the end
+        // of the text it begins or ends: kept once for each.
+        const size_t key = at * 4 + (from > 0 ? 2 : 0) + (to < whole.Length() ? 1 : 0);
         auto kept = argument.keptTags.find(key);
         if (kept == argument.keptTags.end()) {
-            const jovString &whole = argument.pieces[at / 2];
-            const jovString piece = trimmedEnds(whole, front, back);
-            const jovString written =
-                piece.Length() == whole.Length() ? argument.written[at / 2] : writtenForJoin(piece);
-            kept = argument.keptTags.emplace(key, piece.IsEmpty() ? piece : texts.keepWritten(written)).first;
+            const jovString written = all ? argument.written[at / 2] : writtenForJoin(whole.Sub(from, to - from));
+            kept = argument.keptTags.emplace(key, to == from ? jovString() : texts.keepWritten(written)).first;
         }
         words += kept->second;
-    }
+    });
     return words;
+}
+
+// The pass's text of a lab's argument that is not kept once (passText).
+jovString ownText(const LoopArgument &argument, const jovString &value)
+{
+    jovString text;
+    passText(argument, value, [&](size_t at, int from, int to) {
+        const jovString &whole = passPart(argument, value, at);
+        text += from == 0 && to == whole.Length() ? whole : whole.Sub(from, to - from);
+    });
+    return text;
 }
 
 // Whether a lab's argument is long enough to be kept once, and each pass's
@@ -658,15 +709,32 @@ bool keepsOnce(LoopArgument &argument, const std::vector<jovString> &values)
         return false;
     argument.keptOnce = true;
     argument.written = std::move(written);
-    for (const jovString &piece : argument.pieces)
-        argument.blank.push_back(isBlankText(piece));
     return true;
+}
+
+// A loop asking more passes than a loop performs: refused, and told.
+int refuseLoop(Action *action, double asked)
+{
+    // Shown as it is: the place may hold a page's words.
+    const jovString line = jovDataHolder::inertText(
+        jovString("Action refused (") + actionOriginName(action->getOrigin()) + "): loop: it asks for "
+        + jovString(QByteArray::number(asked, 'f', 0)) + " passes; a loop performs at most "
+        + jovString::stringFromInt(int(kMaxLoopPasses)) + " passes" + ActionManager::placeOf(action));
+    jovTools::pageaccess::reportRefusal(line);
+    // The lab's own loop refused is told where the student sees it; a page's
+    // is not, as a page could fill the screen so.
+    if (action->getOrigin() != ActionOrigin::Page)
+        jovTools::jovPrompt::alert("Action Loops", line);
+    return 1;
 }
 
 int actLoop(Action *action)
 {
     const jovDataHolder::PageTextWatch valuesWatch;
-    const std::vector<jovString> values = loopValues(action);
+    double tooMany = 0.0;
+    const std::vector<jovString> values = loopValues(action, &tooMany);
+    if (tooMany > 0.0)
+        return refuseLoop(action, tooMany);
     if (values.empty())
         return 0;
     // Every value of a loop over a page's text is the page's text.
@@ -712,6 +780,8 @@ int actLoop(Action *action)
             for (const jovString &piece : argument.pieces)
                 argument.words.push_back(ActionText::encodeTrimmed(piece));
         } else {
+            for (const jovString &piece : argument.pieces)
+                argument.ends.push_back(trimmedEndsOf(piece));
             keepsOnce(argument, values);
         }
     }
@@ -744,10 +814,8 @@ int actLoop(Action *action)
             } else if (argument.keptOnce) {
                 text.words((jovString("*") + argument.key + "=" + ownWords(argument, value, *texts)).toCString());
             } else {
-                jovString filled = argument.value;
-                filled.Replace(macro, value);
                 // the lab's text, its list's values with it: read as it is
-                text.argTrimmed(argument.key.toCString(), filled);
+                text.argTrimmed(argument.key.toCString(), ownText(argument, value));
             }
         }
         ActionManager::PerformAction(text, nullptr, false, action->getOrigin(), jovString(),

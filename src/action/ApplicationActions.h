@@ -155,9 +155,16 @@ private:
     std::vector<jovTools::jovString> mValues;
 };
 
-// The values of a "loop": the parts of the list, or the range from min to max.
-// A range whose step is zero or less gives no values.
-std::vector<jovTools::jovString> loopValues(Action *action);
+// The most passes a loop performs: a loop asking more performs none, and is
+// refused, told on standard error and in the action log (and for the lab's
+// own loop in an alert) naming where it is written and the limit.
+constexpr long long kMaxLoopPasses = 100000;
+// The values of a "loop": the parts of the list, or the range from min to max,
+// each value reckoned from min in double precision and written with
+// jovSigFigPrecise. A range whose step is zero or less gives no values; a
+// list or range of more than kMaxLoopPasses values gives none, and sets
+// `tooMany` to how many it asks for (0 otherwise).
+std::vector<jovTools::jovString> loopValues(Action *action, double *tooMany = nullptr);
 // The output log the action's "id" names; one that names none is noted
 // (ActionManager::noteUnknownOutputLog) and gives null.
 jovTools::jovDataFormatter *outputLogOf(Action *action);

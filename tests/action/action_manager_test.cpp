@@ -615,9 +615,10 @@ TEST_F(ActionManagerTest, TheLabsOwnWorkPastItsLimitIsToldOnceAndFailsItsCombo)
         EXPECT_EQ(performAs("action=test*n=later*queue=true", vornik::ActionOrigin::View), 1);
         EXPECT_EQ(perform("action=test*n=timed*model=pond*timestep=9"), 1);
         const std::string told = testing::internal::GetCapturedStderr();
-        // The combo's start, its step, its loop (refused whole) and its finish.
+        // The combo's start, its step, its loop (refused whole) and its
+        // finish: the step the author wrote is named.
         EXPECT_EQ(countOf(told, "\n"), 1) << told;
-        EXPECT_EQ(countOf(told, "Action refused (program): broadcastmessage: the actions waiting in queues and the "
+        EXPECT_EQ(countOf(told, "Action refused (program): test: the actions waiting in queues and the "
                                 "events waiting for listeners may hold at most 256 MiB together; 3 more actions were "
                                 "refused with it in combo action \"Grow\" of labs/pond/interface.xml\n"),
                   1)
@@ -638,6 +639,34 @@ TEST_F(ActionManagerTest, TheLabsOwnWorkPastItsLimitIsToldOnceAndFailsItsCombo)
     }
     ActionManager::FlushAllQueues();
     EXPECT_EQ(performed, (std::vector<jovString>{"action=test*n=fits*queue=true"}));
+    jovTools::jovComboAction::deleteComboActions(0);
+}
+
+// A combo run refused for want of room names the step the author wrote,
+// and where it is written, not the broadcast the program opens the run
+// with, whichever of them the limit refused first: here the run's values
+// (a 3 MiB text) do not fit, so its opening broadcast, which holds them
+// too, is refused before the step.
+TEST_F(ActionManagerTest, ARefusedComboRunNamesTheStepTheAuthorWrote)
+{
+    Alerts alerts;
+    loadPondCombos("<Lab><ComboAction><Id>Fill</Id><Argument>big</Argument>"
+                   "<Action>action=setdh*dh=AaFilled*value=#big#*model=pond*timestep=5</Action></ComboAction></Lab>");
+    jovTools::jovDataHolder::setDataHolderValue("AaBigValue", jovString(QByteArray(3 * 1024 * 1024, 'b')), "");
+    const long long room = 1024 * 1024;
+    const long long taken = jovTools::waitingwork::kLimitBytes - jovTools::waitingwork::held(jovTools::waitingwork::Share::Lab) - room;
+    ASSERT_TRUE(jovTools::waitingwork::take(taken));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(performAs("action=comboaction*id=Fill*big=$$_AaBigValue_$$", vornik::ActionOrigin::View), 1);
+    const std::string told = testing::internal::GetCapturedStderr();
+    jovTools::jovDataHolder::setDataHolderValue("AaBigValue", "", "");
+    jovTools::waitingwork::giveBack(taken);
+    EXPECT_EQ(told, "Action refused (program): setdh: the actions waiting in queues and the events waiting for "
+                    "listeners may hold at most 256 MiB together; 2 more actions were refused with it in combo "
+                    "action \"Fill\" of labs/pond/interface.xml\n");
+    ASSERT_EQ(alerts.shown.size(), 1u);
+    EXPECT_EQ(alerts.shown[0], "Too Much Work Waiting" + told.substr(0, told.size() - 1));
+    EXPECT_TRUE(performed.empty());
     jovTools::jovComboAction::deleteComboActions(0);
 }
 
@@ -770,8 +799,10 @@ QString actionLogOf(const QTemporaryDir &folder, const std::vector<jovString> &t
     ActionManager::setHost(&host);
     ActionManager *manager = ActionManager::Init();
     manager->getPerformerForName("test")->registerHandler("test", [](Action *) { return 0; });
-    for (const jovString &text : texts)
+    for (const jovString &text : texts) {
         ActionManager::PerformAction(text, nullptr, false, vornik::ActionOrigin::Program);
+        ActionManager::FlushAllQueues();
+    }
     ActionManager::Release();
     ActionManager::setHost(nullptr);
     QFile file(folder.path() + "/actions.log");
@@ -819,6 +850,38 @@ TEST(ActionManagerLog, APagesValueIsLoggedAsWrittenAndInert)
     ASSERT_NE(read, nullptr);
     EXPECT_EQ(read->getArguments().size(), 2u);
     EXPECT_EQ(read->getArgumentValue("note", true), written);
+}
+
+// A loop over a long value, a page's or the lab's own, plain or queued,
+// writes the value whole into the action log once, in the first pass's
+// line; the other passes' lines give its length: 100 passes over a 4 MiB
+// value add little more than 4 MiB.
+TEST(ActionManagerLog, ALoopWritesALongValueWholeOnce)
+{
+    const QByteArray value = QByteArray(4 * 1024 * 1024 - 16, 'v') + "*x";
+    {
+        const jovTools::pageaccess::PageScope page;
+        jovTools::jovDataHolder::setDataHolderValue("AaLogPageBig", jovString(value), "");
+    }
+    jovTools::jovDataHolder::setDataHolderValue("AaLogLabBig", jovString(value), "");
+    for (const char *holder : {"AaLogPageBig", "AaLogLabBig"}) {
+        for (const char *queued : {"", "*queue=true"}) {
+            SCOPED_TRACE(std::string(holder) + queued);
+            QTemporaryDir dir;
+            const QString log = actionLogOf(
+                dir, {jovString("action=loop*loopmin=1*loopmax=100*loopaction=test*note=$$_") + holder + "_$$" + queued});
+            EXPECT_LT(log.size(), value.size() + 64 * 1024);
+            const QStringList lines = log.split('\n').filter("] action=test");
+            ASSERT_EQ(lines.size(), 100);
+            std::unique_ptr<Action> first(Action::actionFromUrl(jovString(lines[0].mid(lines[0].indexOf("] ") + 2))));
+            ASSERT_NE(first, nullptr);
+            EXPECT_TRUE(first->getArgumentValue("note", true).toByteArray() == value);
+            for (int pass = 1; pass < lines.size(); ++pass) {
+                EXPECT_TRUE(lines[pass].contains(" bytes, written whole above)")) << pass;
+                EXPECT_LT(lines[pass].size(), 400) << pass;
+            }
+        }
+    }
 }
 
 TEST(ActionManagerLog, NoLogOutsideDevelopmentMode)

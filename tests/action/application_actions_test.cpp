@@ -35,6 +35,7 @@
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -46,6 +47,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <map>
@@ -430,23 +432,16 @@ TEST_F(AppActionTest, LoopValuesOfListsAndRanges)
         // A step of zero or less ends at once instead of running for ever.
         {"*loopmin=0*loopmax=3*loopincr=0", {}},
         {"*loopmin=0*loopmax=3*loopincr=-1", {}},
-        // A step too small to move the value ends too.
-        {"*loopmin=1e9*loopmax=2e9*loopincr=1e-9", {"1e+09"}},
     };
-    const auto valuesOf = [](const char *arguments) {
+    const auto valuesOf = [](const char *arguments, double *tooMany = nullptr) {
         std::unique_ptr<Action> action(Action::actionFromUrl(jovString("action=loop") + arguments));
         std::vector<std::string> values;
-        for (const jovString &value : vornik::appactions::loopValues(action.get()))
+        for (const jovString &value : vornik::appactions::loopValues(action.get(), tooMany))
             values.emplace_back(value.toCString());
         return values;
     };
-    for (const Case &c : cases) {
-        const std::vector<std::string> values = valuesOf(c.arguments);
-        if (std::string(c.arguments).find("1e9") != std::string::npos)
-            EXPECT_EQ(values.size(), 1u) << c.arguments;
-        else
-            EXPECT_EQ(values, c.expected) << c.arguments;
-    }
+    for (const Case &c : cases)
+        EXPECT_EQ(valuesOf(c.arguments), c.expected) << c.arguments;
 
     // A loop ends on its last value, neither before it nor a step past it,
     // whatever the size and sign of its values and however its step rounds.
@@ -469,6 +464,77 @@ TEST_F(AppActionTest, LoopValuesOfListsAndRanges)
     };
     for (const Case &c : ends)
         EXPECT_EQ(valuesOf(c.arguments), c.expected) << c.arguments;
+
+    // Each value from min to max is performed once and written as it is,
+    // whatever its size; a loop asking more passes than a loop performs
+    // gives none, and says how many it asked for.
+    const auto from = [](long long first, long long last) {
+        std::vector<std::string> values;
+        for (long long value = first; value <= last; ++value)
+            values.push_back(std::to_string(value));
+        return values;
+    };
+    const long long most = vornik::appactions::kMaxLoopPasses;
+    const std::string mostPasses = std::to_string(most);
+    const std::string moreParts = "*loopvals=" + std::string(size_t(most), ',');
+    const struct
+    {
+        std::string arguments;
+        std::vector<std::string> expected;
+        double asked; // when refused
+    } large[] = {
+        {"*loopmin=16777210*loopmax=16777220", from(16777210, 16777220), 0},
+        {"*loopmin=100000000*loopmax=100000010", from(100000000, 100000010), 0},
+        {"*loopmin=-100000010*loopmax=-100000000", from(-100000010, -100000000), 0},
+        {"*loopmin=0*loopmax=1*loopincr=0.1*loopsigfigs=-1",
+         {"0.0", "0.1", "0.2", "0.3", "0.4", "0.5", "0.6", "0.7", "0.8", "0.9", "1.0"}, 0},
+        {"*loopmin=0*loopmax=1*loopincr=0.1", {"0", "0", "0", "0", "0", "1", "1", "1", "1", "1", "1"}, 0},
+        {"*loopmin=1*loopmax=1.0000003*loopincr=1e-7*loopsigfigs=8", {"1.0000000", "1.0000001", "1.0000002",
+                                                                    "1.0000003"}, 0},
+        {"*loopmin=1*loopmax=" + mostPasses, from(1, most), 0},
+        // past the limit: refused whole
+        {"*loopmin=1*loopmax=2*loopincr=1e-7*loopsigfigs=8", {}, 10000001},
+        {"*loopmin=0*loopmax=20000000", {}, 20000001},
+        {"*loopmin=0*loopmax=" + mostPasses, {}, double(most + 1)},
+        {"*loopmin=1e9*loopmax=2e9*loopincr=1e-9", {}, 1e18 + 1},
+        {moreParts, {}, double(most + 1)},
+    };
+    for (const auto &c : large) {
+        double asked = -1;
+        const std::vector<std::string> values = valuesOf(c.arguments.c_str(), &asked);
+        EXPECT_EQ(values.size(), c.expected.size()) << c.arguments.substr(0, 60);
+        EXPECT_TRUE(values == c.expected) << c.arguments.substr(0, 60);
+        EXPECT_DOUBLE_EQ(asked, c.asked) << c.arguments.substr(0, 60);
+    }
+}
+
+// A loop asking more passes than a loop performs performs none, at once,
+// and is told: on standard error (and in the action log), and for the lab's
+// own loop in an alert, naming where it is written and the limit.
+TEST_F(AppActionTest, ALoopAskingTooManyPassesIsRefusedAndTold)
+{
+    for (const ActionOrigin origin : {ActionOrigin::View, ActionOrigin::Page}) {
+        prompt.alerts.clear();
+        QElapsedTimer timer;
+        timer.start();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ActionManager::PerformAction("action=loop*loopmin=0*loopmax=20000000*loopaction=test", nullptr,
+                                               false, origin, " in scene \"Intro\" of scenes.xml"),
+                  1);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_LT(timer.elapsed(), 1000);
+        EXPECT_TRUE(issued.empty());
+        const std::string line = std::string("Action refused (") + vornik::actionOriginName(origin)
+                                 + "): loop: it asks for 20000001 passes; a loop performs at most 100000 passes in "
+                                   "scene \"Intro\" of scenes.xml";
+        EXPECT_EQ(told, line + "\n");
+        if (origin == ActionOrigin::Page) {
+            EXPECT_TRUE(prompt.alerts.empty());
+        } else {
+            ASSERT_EQ(prompt.alerts.size(), 1u);
+            EXPECT_EQ(prompt.alerts[0], jovString(("Action Loops / " + line).c_str()));
+        }
+    }
 }
 
 TEST_F(AppActionTest, LoopIssuesOneActionPerValue)
@@ -595,6 +661,59 @@ TEST_F(AppActionTest, AQueuedLoopOverTheLabsLargeValueRunsWhole)
                 ASSERT_FALSE(setByPage[pass]) << pass;
             }
             EXPECT_EQ(jovTools::waitingwork::held(), heldBefore);
+        }
+    }
+
+    // The lab's value of 5 KiB gives each pass what the same value of 14
+    // bytes gives, plain and queued: the reader takes blanks and carriage
+    // returns off its ends, and keeps tabs and line breaks and what lies
+    // within them; so it does where the ends are the loop's values.
+    jovDataHolder::setDataHolderValue("AaLabLoopEdgeValues", "\t \r, \n\r", "");
+    const struct
+    {
+        const char *front;
+        const char *back;
+        const char *loop; // the loop's values and the value, the edges in AaLabLoopEdge
+        std::vector<std::pair<const char *, const char *>> kept; // the front and back each pass reads
+    } edges[] = {
+        {"\t", "\t", "loopvals=1,2*value=$$_AaLabLoopEdge_$$", {{"\t", "\t"}, {"\t", "\t"}}},
+        {"\n", "\n", "loopvals=1,2*value=$$_AaLabLoopEdge_$$", {{"\n", "\n"}, {"\n", "\n"}}},
+        {"\r", " ", "loopvals=1,2*value=$$_AaLabLoopEdge_$$", {{"", ""}, {"", ""}}},
+        {" \t\r\n ", " \n\r\t ", "loopvals=1,2*value=$$_AaLabLoopEdge_$$",
+         {{"\t\r\n ", " \n\r\t"}, {"\t\r\n ", " \n\r\t"}}},
+        {"\r \n", "\t \r", "loopvals=1,2*value=LOOP_VAL$$_AaLabLoopEdge_$$LOOP_VAL",
+         {{"1\r \n", "\t \r1"}, {"2\r \n", "\t \r2"}}},
+        {"", "", "loopvals=$$_AaLabLoopEdgeValues_$$*value=LOOP_VAL$$_AaLabLoopEdge_$$LOOP_VAL",
+         {{"\t \r", "\t"}, {"\n\r", " \n"}}},
+    };
+    for (const auto &edge : edges) {
+        for (const bool queued : {false, true}) {
+            std::vector<QByteArray> read[2];
+            for (const int size : {14, 5 * 1024}) {
+                SCOPED_TRACE(std::string(edge.loop) + ", " + std::to_string(size) + " bytes"
+                             + (queued ? ", queued" : ""));
+                const int front = int(strlen(edge.front));
+                const int back = int(strlen(edge.back));
+                const QByteArray core = "a" + QByteArray(size - front - back - 2, 'L') + "b";
+                const QByteArray value = edge.front + core + edge.back;
+                ASSERT_EQ(value.size(), size);
+                jovDataHolder::setDataHolderValue("AaLabLoopEdge", jovString(value), "");
+                set.clear();
+                perform(jovString("action=loop*loopaction=setdh*dh=AaLabLoopSet*") + edge.loop
+                        + (queued ? "*queue=true" : ""));
+                ActionManager::FlushAllQueues();
+                ASSERT_EQ(set.size(), edge.kept.size());
+                for (size_t pass = 0; pass < set.size(); ++pass) {
+                    const QByteArray &got = set[pass];
+                    const int at = got.indexOf(core);
+                    ASSERT_GE(at, 0) << pass;
+                    // what the 5 KiB value reads as, with its core as the short one's
+                    read[size == 14 ? 0 : 1].push_back(got.left(at) + "|" + got.mid(at + core.size()));
+                    EXPECT_TRUE(got.left(at) == edge.kept[pass].first) << pass;
+                    EXPECT_TRUE(got.mid(at + core.size()) == edge.kept[pass].second) << pass;
+                }
+            }
+            EXPECT_TRUE(read[0] == read[1]) << edge.loop << (queued ? ", queued" : "");
         }
     }
 }

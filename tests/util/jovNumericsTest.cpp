@@ -124,6 +124,37 @@ TEST(jovNumerics, SigFig)
     }
 }
 
+// The double's spelling writes what the float's writes for values a float
+// holds, and keeps the digits a float loses.
+TEST(jovNumerics, SigFigPreciseWritesAsSigFigAndKeepsEveryDigit)
+{
+    struct Case { double v; int n; const char *want; };
+    const Case cases[] = {
+        {0.0123, 2, "0.012"}, {123.456, 2, "120"}, {1.5, 3, "1.50"}, {5.0, 2, "5.0"}, {-0.5, 1, "-0.5"},
+        {0.25, 1, "0.3"}, {0.15, 1, "0.2"}, {99999.0, 3, "100000"}, {0.000123456, 3, "0.000123"},
+        {1234.5, -2, "1234.50"}, {2.5, 0, "3"}, {-2.5, 0, "-3"}, {0.0, 1, "0"}, {0.0, 3, "0.00"},
+        {-0.0, 2, "0.0"}, {9.99, 2, "10"}, {9.96, 2, "10"}, {100.0, 2, "100"}, {0.1, 3, "0.100"},
+        {1.0, 1, "1"}, {1.0, 4, "1.000"}, {-123.456, 4, "-123.5"}, {0.999, 2, "1.0"}, {12345.0, 2, "12000"},
+        {0.5, 0, "1"}, {-1.005, -2, "-1.01"}, {0.004, -2, "0.00"}, {0.0006, -2, "0.00"}, {0.6, 0, "1"},
+        {0.4, 0, "0"},
+        // beyond a float
+        {16777217.0, 0, "16777217"}, {100000007.0, 0, "100000007"}, {100000007.0, 9, "100000007"},
+        {123456789012345.0, 0, "123456789012345"}, {1e20, -2, "100000000000000000000.00"},
+        {1.0000001, 8, "1.0000001"}, {1.0000001, -7, "1.0000001"},
+        // the noise of a step taken three times
+        {0.1 + 0.1 + 0.1, 1, "0.3"}, {0.1 * 3, -1, "0.3"}, {0.35, 1, "0.4"}, {0.05 * 9, 1, "0.5"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.want) + " n=" + std::to_string(c.n));
+        EXPECT_EQ(jovSigFigPrecise(c.v, c.n), c.want);
+    }
+    EXPECT_EQ(jovSigFigPrecise(std::numeric_limits<double>::quiet_NaN(), 2), "NaN");
+    EXPECT_EQ(jovSigFigPrecise(-std::numeric_limits<double>::infinity(), 0), "-inf");
+    // A count of figures past what a double holds is bounded.
+    EXPECT_EQ(jovSigFigPrecise(1.5, 2000000000).Length(), 351);
+    EXPECT_EQ(jovSigFigPrecise(1.5, -2000000000).Length(), 352);
+}
+
 TEST(jovNumerics, SigFigStaysBoundedAtTheEnds)
 {
     const float inf = std::numeric_limits<float>::infinity();

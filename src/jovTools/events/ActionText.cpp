@@ -76,8 +76,8 @@ jovString ActionText::encodeValue(const jovString &value, bool exactEnds)
     };
     // The reader trims blanks at the ends of a value: there they travel as
     // words too (unless read as a lab's text), so that a value arrives with them.
-    auto isEdgeSpace = [](char c) { return c == ' ' || c == '\r' || c == '\v' || c == '\f'; };
-    auto isTrimmed = [&isEdgeSpace](char c) { return isEdgeSpace(c) || c == '\t' || c == '\n'; };
+    const auto isEdgeSpace = &ActionText::trimmedAtEnds;
+    auto isTrimmed = [isEdgeSpace](char c) { return isEdgeSpace(c) || c == '\t' || c == '\n'; };
     int first = 0;
     int last = length;
     if (exactEnds) {

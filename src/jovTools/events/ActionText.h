@@ -63,6 +63,10 @@ public:
     // As encode, but blanks at the ends stay blanks, which the reader trims
     // as it trims the ends of every value (see argTrimmed).
     static jovTools::jovString encodeTrimmed(const jovTools::jovString &value);
+    // Whether the reader takes the character off the ends of a value that
+    // encodeTrimmed wrote: a blank, carriage return, vertical tab or form
+    // feed. Tabs and line breaks are written as words and stay.
+    static bool trimmedAtEnds(char c) { return c == ' ' || c == '\r' || c == '\v' || c == '\f'; }
 
 private:
     ActionText() = default;

@@ -3,8 +3,10 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 
 using jovTools::jovString;
@@ -22,6 +24,29 @@ long truncToLong(double v)
     if (v <= static_cast<double>(std::numeric_limits<long>::min()))
         return std::numeric_limits<long>::min();
     return static_cast<long>(v);
+}
+
+// The digits of a value with the given count of significant figures laid
+// out: `e` is the power of ten of the first digit; missing digits are zeros.
+jovString sigFigLayout(bool negative, const QByteArray &digits, int e, int figures)
+{
+    QByteArray out;
+    if (negative)
+        out.append('-');
+    const int first = e < 0 ? e : 0;
+    const int end = (e + 1 > figures) ? e + 1 : figures;
+    for (int j = first; j < end; ++j) {
+        out.append((j >= 0 && j < digits.size()) ? digits.at(j) : '0');
+        if (j == e && j != end - 1)
+            out.append('.');
+    }
+    return jovString(out);
+}
+
+// Zero with the given count of significant figures: "0", "0.0", "0.00" ...
+jovString sigFigZero(int figures)
+{
+    return figures >= 2 ? jovString(QByteArray("0.") + QByteArray(figures - 1, '0')) : jovString("0");
 }
 
 } // namespace
@@ -80,14 +105,8 @@ jovString jovSigFig(float value, int figures)
         return jovString(v < 0.0f ? "-inf" : "inf");
     if (figures == 0)
         return jovString::stringFromLong(jovRound(v));
-    if (v == 0.0f) {
-        QByteArray zero("0");
-        if (figures >= 2) {
-            zero.append('.');
-            zero.append(QByteArray(figures - 1, '0'));
-        }
-        return jovString(zero);
-    }
+    if (v == 0.0f)
+        return sigFigZero(figures);
 
     const float a = std::fabs(v);
     int e = static_cast<int>(std::floor(std::log10(static_cast<double>(a))));
@@ -95,19 +114,69 @@ jovString jovSigFig(float value, int figures)
     const long r = jovRound(static_cast<float>(g));
     if (r > 0 && std::floor(std::log10(static_cast<double>(r))) > std::floor(std::log10(g)))
         ++e;
-    const QByteArray digits = QByteArray::number(static_cast<qlonglong>(r));
+    return sigFigLayout(v < 0.0f, QByteArray::number(static_cast<qlonglong>(r)), e, figures);
+}
 
-    QByteArray out;
-    if (v < 0.0f)
-        out.append('-');
-    const int first = e < 0 ? e : 0;
-    const int end = (e + 1 > figures) ? e + 1 : figures;
-    for (int j = first; j < end; ++j) {
-        out.append((j >= 0 && j < digits.size()) ? digits.at(j) : '0');
-        if (j == e && j != end - 1)
-            out.append('.');
+jovString jovSigFigPrecise(double value, int figures)
+{
+    if (std::isnan(value))
+        return jovString("NaN");
+    if (std::isinf(value))
+        return jovString(value < 0.0 ? "-inf" : "inf");
+    constexpr int kMostFigures = 350;
+    figures = std::max(-kMostFigures, std::min(figures, kMostFigures));
+    // The value as 15 significant decimal digits and the power of ten of the first.
+    char text[40];
+    std::snprintf(text, sizeof text, "%.14e", std::fabs(value));
+    QByteArray digits;
+    int i = 0;
+    for (; text[i] != '\0' && text[i] != 'e'; ++i) {
+        if (text[i] != '.')
+            digits.append(text[i]);
     }
-    return jovString(out);
+    const int exponent = text[i] == 'e' ? std::atoi(text + i + 1) : 0;
+    // The value is digits * 10^place; it is rounded to the place of the last
+    // figure asked for.
+    int place = exponent - (digits.size() - 1);
+    const int last = figures > 0 ? exponent - figures + 1 : figures < 0 ? figures : 0;
+    if (last > place) {
+        const int dropped = last - place;
+        const bool up = dropped <= digits.size() && digits.at(digits.size() - dropped) >= '5';
+        digits.chop(std::min(dropped, int(digits.size())));
+        place = last;
+        if (up) {
+            int at = digits.size() - 1;
+            while (at >= 0 && digits.at(at) == '9')
+                digits[at--] = '0';
+            if (at >= 0)
+                digits[at] = char(digits.at(at) + 1);
+            else
+                digits.prepend('1');
+        }
+    }
+    // A whole number, or that many decimals, is written to the last place.
+    if (figures <= 0 && place > last) {
+        digits.append(QByteArray(place - last, '0'));
+        place = last;
+    }
+    while (digits.size() > 1 && digits.at(0) == '0')
+        digits.remove(0, 1);
+    const bool zero = digits.isEmpty() || digits == "0";
+    const bool negative = value < 0.0 && !zero;
+    if (figures > 0) {
+        if (zero)
+            return sigFigZero(figures);
+        return sigFigLayout(negative, digits, place + digits.size() - 1, figures);
+    }
+    if (zero)
+        digits = "0";
+    const QByteArray out = negative ? QByteArray("-") : QByteArray();
+    if (place == 0)
+        return jovString(out + digits);
+    const int decimals = -place;
+    if (digits.size() <= decimals)
+        digits.prepend(QByteArray(decimals - digits.size() + 1, '0'));
+    return jovString(out + digits.left(digits.size() - decimals) + '.' + digits.right(decimals));
 }
 
 void jovSleep(int milliseconds)

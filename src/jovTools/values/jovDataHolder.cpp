@@ -442,7 +442,7 @@ jovString PageTextTable::keepWritten(const jovString &written)
     return tagOf(size() - 1);
 }
 
-jovString PageTextTable::spelt(const jovString &text, const std::function<jovString(const jovString &)> &write) const
+jovString PageTextTable::spelt(const jovString &text, const Speller &spell) const
 {
     if (mTexts.empty())
         return text;
@@ -465,8 +465,7 @@ jovString PageTextTable::spelt(const jovString &text, const std::function<jovStr
             continue;
         }
         out.append(bytes.constData() + from, at - from);
-        const jovString &kept = mTexts[size_t(index)];
-        out.append((mWritten[size_t(index)] ? kept : write(kept)).toByteArray());
+        out.append(spell(index, mTexts[size_t(index)], !mWritten[size_t(index)]).toByteArray());
         from = end + 3;
     }
     out.append(bytes.constData() + from, bytes.size() - from);

@@ -59,10 +59,15 @@ public:
     // The text the tag of this number and index names: empty unless it is
     // one of this table's. `pages` tells whether it is a page's text.
     jovString named(quint64 number, int index, bool *pages) const;
-    // The text with each of this table's tags in it spelt out: a page's text
-    // as `write` writes it (so that it reads back as that one value and runs
-    // nothing), the action's own words as they were kept.
-    jovString spelt(const jovString &text, const std::function<jovString(const jovString &)> &write) const;
+    // The text with each of this table's tags in it spelt out as `spell`
+    // spells the text the tag names, given its index in the table, the text
+    // as kept and whether it is a page's text (a page's text is to be
+    // written so that it reads back as that one value and runs nothing; the
+    // action's own words are kept as written).
+    using Speller = std::function<jovString(int index, const jovString &kept, bool pages)>;
+    jovString spelt(const jovString &text, const Speller &spell) const;
+    // The number its tags carry, which its copies share.
+    quint64 number() const { return mNumber; }
 
 private:
     jovString tagOf(int index) const;

@@ -269,7 +269,11 @@ void HtmlQtBridge::servePerformAction(Call &call)
     Action::dispose(parsed);
     const jovString place = mView ? HtmlView::pagePlace(QUrl(mView->getCurrentUrl().toQString())) : jovString();
     const int result = ActionManager::PerformAction(text, nullptr, false, ActionOrigin::Page, place);
-    reply(call, result == 0 ? 200 : 385, text);
+    // An action that waits to run (in its model's queue, timed, or held
+    // while a lab loads or the queues are paused) is accepted: it runs.
+    const bool waits = result == ActionManager::Queued || result == ActionManager::HeldWhileLoading
+                       || result == ActionManager::Held;
+    reply(call, result == ActionManager::Performed ? 200 : waits ? 202 : 385, text);
 }
 
 void HtmlQtBridge::serveRegisterListener(Call &call)

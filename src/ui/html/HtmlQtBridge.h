@@ -17,8 +17,10 @@
 // isLocalModuleContent) is served; calls from any other page run nothing,
 // get no reply and leave a log line naming the page.
 //
-// Services: "/performaction" (with the page origin; text that is no action
-// is rejected), "/registerjavascriptlistener" (a page function called for a
+// Services: "/performaction" (with the page origin; resolved when the action
+// ran or waits to run, queued, timed or held; text that is no action, or an
+// action that failed or was refused, is rejected),
+// "/registerjavascriptlistener" (a page function called for a
 // named event while the view shows a page the bridge serves, forgotten when
 // the view loads another page; one that arrives after the view started
 // loading another page, before that page joined the web channel or ended its

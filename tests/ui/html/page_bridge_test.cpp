@@ -9,6 +9,7 @@
 #include "ProgramKeysCheck.h"
 #include "TestSupport.h"
 
+#include "../../action/ActionTestSupport.h"
 #include "app/lab/Scene.h"
 #include "jovTools/values/jovPageAccess.h"
 #include "jovTools/values/jovProgramKeys.h"
@@ -284,6 +285,63 @@ TEST_F(PageBridgeTest, ARefusedTextNamesThePageItCameFrom)
               std::string::npos)
         << lines;
     EXPECT_EQ(str(jovDataHolder::getDataHolderValue("Twice", "")), "");
+}
+
+// A page's action is answered as what happened to it: one that ran, or
+// that waits to run (queued, timed for its model, held while the queues
+// are paused), resolves the page's call with its text, and runs; one that
+// failed, or was refused, rejects it.
+TEST_F(PageBridgeTest, AnActionThatWaitsToRunIsAnsweredAsAccepted)
+{
+    // The model "pond", whose timestep the test sets, the default model of
+    // a host that keeps the fixture's folders.
+    actiontest::FakeModel pond("pond");
+    actiontest::FakeHost pondHost;
+    pondHost.baseDir = host.baseDir;
+    pondHost.saveDir = host.saveDir;
+    pondHost.runningModules = host.runningModules;
+    pondHost.models["pond"] = &pond;
+    pondHost.defaultModel = &pond;
+    vornik::ActionManager::setHost(&pondHost);
+    vornik::ActionManager::AddActionQueue(new vornik::ActionQueue(&pond, &pond));
+    const struct
+    {
+        const char *text;
+        const char *verb;
+        const char *runs; // the value the action sets once the model reached timestep 3
+    } cases[] = {
+        {"action=setdh*dh=AaActed*value=now", "resolve", "now"},
+        {"action=setdh*dh=AaActed*value=queued*queue=true", "resolve", "queued"},
+        {"action=setdh*dh=AaActed*value=timed*model=pond*timestep=3", "resolve", "timed"},
+        {"action=setdh*dh=AaActed*value=soon*timestep=+2", "resolve", "soon"},
+        {"action=setdh*dh=AaActed*value=unmet*conditions=1 > 2", "reject", ""},
+        {"action=runprocess*cmd=true", "reject", ""},
+        {"action=nosuchaction*value=x", "reject", ""},
+    };
+    testing::internal::CaptureStderr();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        jovDataHolder::setDataHolderValue("AaActed", "", "");
+        pond.run.timestep = 0;
+        const Reply reply = ask("post", "/performaction", {{"action", c.text}});
+        EXPECT_EQ(reply.verb, c.verb);
+        EXPECT_EQ(reply.text.toStdString(), c.text);
+        pond.run.timestep = 3;
+        vornik::ActionManager::FlushAllQueues();
+        EXPECT_EQ(str(jovDataHolder::getDataHolderValue("AaActed", "")), c.runs);
+    }
+    // Held while all queues are paused: accepted, and run once they go on.
+    vornik::ActionManager::PauseAllQueues();
+    EXPECT_EQ(ask("post", "/performaction", {{"action", "action=setdh*dh=AaActed*value=paused"}}).verb, "resolve");
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("AaActed", "")), "");
+    vornik::ActionManager::UnpauseAllQueues();
+    vornik::ActionManager::FlushAllQueues();
+    EXPECT_EQ(str(jovDataHolder::getDataHolderValue("AaActed", "")), "paused");
+    testing::internal::GetCapturedStderr();
+
+    vornik::ActionManager::RetireQueueWithKey(&pond);
+    vornik::ActionManager::RetireInactiveQueues();
+    vornik::ActionManager::setHost(&host);
 }
 
 TEST_F(PageBridgeTest, PagesPerformOnlyWhatPagesMay)
