@@ -106,6 +106,17 @@ protected:
         return loadAndWait(view->page(), [view, url] { view->goToUrl(jovString(url)); });
     }
     static QString fileUrl(const QString &path) { return "file://" + path; }
+    // The page's words selected in the side view, which has the focus; the
+    // clipboard emptied.
+    static void selectWordsInSide()
+    {
+        side->activateWindow();
+        side->setFocus();
+        runScript(side->page(), "window.getSelection().selectAllChildren(document.getElementById('words'))");
+        ASSERT_TRUE(
+            waitFor([] { return QApplication::focusWidget() && side->isAncestorOf(QApplication::focusWidget()); }));
+        QApplication::clipboard()->clear();
+    }
 
     static WebEnvironment *env;
     static HtmlViewWebEngine *instructions;
@@ -611,11 +622,7 @@ TEST_F(WebPageViewTest, PageTextIsSpokenOnlyWhenAskedOrShownInAccessibleMode)
 TEST_F(WebPageViewTest, CopyTakesTheSelectionOfThePageWithTheFocus)
 {
     ASSERT_TRUE(load(side, fileUrl(env->labPath() + "/html/intro.html")));
-    side->activateWindow();
-    side->setFocus();
-    runScript(side->page(), "window.getSelection().selectAllChildren(document.getElementById('words'))");
-    ASSERT_TRUE(waitFor([] { return QApplication::focusWidget() && side->isAncestorOf(QApplication::focusWidget()); }));
-    QApplication::clipboard()->clear();
+    ASSERT_NO_FATAL_FAILURE(selectWordsInSide());
     EXPECT_TRUE(jovTools::jovClipboard::copy());
     EXPECT_TRUE(waitFor([] { return QApplication::clipboard()->text().contains("Duckweed doubles."); }));
 }
@@ -659,12 +666,7 @@ TEST_F(WebPageViewTest, WhatAPagesViewCopiesIsThePagesInALabField)
         SCOPED_TRACE(c.how);
         field.setText(jovString());
         field.markWriter(false);
-        side->activateWindow();
-        side->setFocus();
-        runScript(side->page(), "window.getSelection().selectAllChildren(document.getElementById('words'))");
-        ASSERT_TRUE(
-            waitFor([] { return QApplication::focusWidget() && side->isAncestorOf(QApplication::focusWidget()); }));
-        QApplication::clipboard()->clear();
+        ASSERT_NO_FATAL_FAILURE(selectWordsInSide());
         c.copy();
         ASSERT_TRUE(waitFor([] { return QApplication::clipboard()->text().contains("Duckweed doubles."); }));
 
@@ -707,12 +709,7 @@ TEST_F(WebPageViewTest, APagesCopyWithANulIsThePagesInThePieceAnotherProgramOffe
         runScript(side->page(), QStringLiteral("document.oncopy = function (e) { e.clipboardData.setData('text/plain', "
                                                "'%1'); e.preventDefault(); }")
                                     .arg(QString::fromLatin1(copy.text)));
-        side->activateWindow();
-        side->setFocus();
-        runScript(side->page(), "window.getSelection().selectAllChildren(document.getElementById('words'))");
-        ASSERT_TRUE(
-            waitFor([] { return QApplication::focusWidget() && side->isAncestorOf(QApplication::focusWidget()); }));
-        QApplication::clipboard()->clear();
+        ASSERT_NO_FATAL_FAILURE(selectWordsInSide());
         EXPECT_TRUE(jovTools::jovClipboard::copy());
         const QString piece = QString::fromLatin1(copy.piece);
         ASSERT_TRUE(waitFor([&] { return QApplication::clipboard()->text().contains(piece.right(6)); }));
