@@ -6,6 +6,7 @@
 
 #include "app/runtime/AppServices.h"
 #include "app/runtime/VornikApp.h"
+#include "jovTools/base/jovPrompt.h"
 #include "jovTools/events/Broadcaster.h"
 #include "jovTools/events/Listener.h"
 #include "jovTools/events/ListenerEvent.h"
@@ -40,6 +41,19 @@ inline std::string str(const jovString &text)
 {
     return std::string(text.toCString());
 }
+
+// A prompts' sink that keeps the alerts it is given, as "title: message";
+// its questions answer no.
+struct RecordedAlerts : jovTools::jovPromptSink
+{
+    bool showAlert(const jovString &title, const jovString &message) override
+    {
+        said.push_back(str(title) + ": " + str(message));
+        return true;
+    }
+    bool askYesNo(const jovString &, const jovString &, bool, bool *) override { return false; }
+    std::vector<std::string> said;
+};
 
 inline bool writeFile(const QString &path, const QByteArray &bytes)
 {

@@ -10,14 +10,21 @@
 #include "app/runtime/QuitReleases.h"
 #include "app/runtime/VornikGuiApp.h"
 #include "jovTools/events/jovTimer.h"
+#include "jovTools/files/jovPageTextFileList.h"
+#include "jovTools/files/jovPageTextMemory.h"
 #include "jovTools/xml/jovXMLElement.h"
 
 #include <QMainWindow>
 #include <QMenuBar>
 #include <QTimer>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <stdexcept>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 using namespace apptest;
 using vornik::AppServices;
@@ -104,6 +111,54 @@ TEST_F(AppObjectServices, QuittingReleasesTheLabsComboActionsAndScenes)
     EXPECT_EQ(jovTools::jovComboAction::getComboAction("Grow"), nullptr);
     EXPECT_EQ(vornik::Scene::getScene("Intro"), nullptr);
     EXPECT_EQ(vornik::Scene::getScene("Pond"), nullptr);
+}
+
+// A page's clipboard text the memory could not take while another program
+// held it is added to it when the program quits, after the web pages have
+// gone: the next start knows it.
+TEST_F(AppObjectServices, QuittingAddsThePagesClipboardTextsTheMemoryCouldNotTakeYet)
+{
+    namespace pagefiles = jovTools::pagefiles;
+    vornik::QuitReleases::reset();
+    bool listed = false;
+    for (const vornik::QuitRelease &release : vornik::QuitReleases::list())
+        listed = listed || (release.name == "page clipboard texts" && release.order == vornik::quitorder::PageTextMemory);
+    EXPECT_TRUE(listed);
+    EXPECT_GT(vornik::quitorder::PageTextMemory, vornik::quitorder::AccessMenus + 10) << "after the web pages";
+
+    RecordedAlerts alerts;
+    start();
+    jovTools::jovPromptSink *before = jovTools::jovPrompt::sink();
+    jovTools::jovPrompt::setSink(&alerts);
+    QTemporaryDir settings;
+    const QString place = settings.path() + "/folivant.settings.pagetexts";
+    pagefiles::setPageTextMemory([place] { return jovString(place); });
+    pagefiles::rereadPageTextMemory();
+    const int wait = pagefiles::lockWait();
+    pagefiles::setLockWait(50);
+    pagefiles::rememberPageText("a page text");
+    // Another program holds the memory (a lock of another opening of it).
+    const int other = ::open(QFile::encodeName(place).constData(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX), 0);
+    testing::internal::CaptureStderr();
+    pagefiles::rememberPageText("a page text while it is held");
+    testing::internal::GetCapturedStderr();
+    ::close(other);
+
+    (*app)->quitApp();
+    pagefiles::rereadPageTextMemory();
+    EXPECT_TRUE(pagefiles::rememberedPageText("a page text while it is held"));
+    EXPECT_TRUE(pagefiles::rememberedPageText("a page text"));
+    EXPECT_FALSE(pagefiles::rememberedPageText("the student's text"));
+    // That it was held is told once, in an alert.
+    QCoreApplication::processEvents();
+    jovTools::jovPrompt::setSink(before);
+    ASSERT_EQ(alerts.said.size(), 1u);
+    EXPECT_EQ(alerts.said[0].rfind("Page texts memory held: ", 0), 0u) << alerts.said[0];
+    pagefiles::setLockWait(wait);
+    pagefiles::setPageTextMemory(nullptr);
+    pagefiles::rereadPageTextMemory();
 }
 
 TEST_F(AppObjectServices, QuitSavesWebStorageOnlyInTheCourseBuild)

@@ -198,16 +198,7 @@ TEST_F(AppStepClock, PauseStepArithmeticOfStepSimulation)
 // alert; its day never goes past it.
 TEST_F(AppStepClock, RunStopsAtTheLastDayAndSaysSo)
 {
-    struct Alerts : jovTools::jovPromptSink
-    {
-        bool showAlert(const jovString &title, const jovString &message) override
-        {
-            said.push_back(str(title) + ": " + str(message));
-            return true;
-        }
-        bool askYesNo(const jovString &, const jovString &, bool, bool *) override { return false; }
-        std::vector<std::string> said;
-    } alerts;
+    RecordedAlerts alerts;
     start();
     jovTools::jovPromptSink *before = jovTools::jovPrompt::sink();
     jovTools::jovPrompt::setSink(&alerts);

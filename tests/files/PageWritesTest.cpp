@@ -873,6 +873,15 @@ QByteArray memoryLine(const QByteArray &key, const QString &text)
     return QMessageAuthenticationCode::hash(text.toUtf8(), key, QCryptographicHash::Sha256).left(8).toHex() + "\n";
 }
 
+// The first line of a memory whose key is kept apart; "f" marks one that
+// had to let go of a page's texts.
+QByteArray checkedHead(const QByteArray &key, char letter = 'c')
+{
+    return letter
+           + QMessageAuthenticationCode::hash("page texts memory key", key, QCryptographicHash::Sha256).left(16).toHex()
+           + "\n";
+}
+
 } // namespace
 
 // A page's text is known as the page's in a later start and to another
@@ -906,9 +915,16 @@ TEST_F(PageWrites, APagesClipboardTextsAreKnownInALaterStart)
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_TRUE(pagefiles::rememberedPageText("the other program's page text"));
 
+    // The key is kept apart, readable by its owner alone.
     const QByteArray whole = read(place);
-    const QByteArray key = QByteArray::fromHex(whole.mid(1, 32));
+    const QByteArray key = QByteArray::fromHex(read(place + ".key").mid(1, 32));
+    ASSERT_EQ(key.size(), 16);
+    EXPECT_EQ(QFileInfo(place + ".key").permissions()
+                  & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              0);
+    EXPECT_FALSE(whole.contains(key.toHex()));
     ASSERT_EQ(whole.size(), 34 + 2 * 17);
+    EXPECT_EQ(whole.mid(34, 17), memoryLine(key, "a page's $$_DownloadDir_$$ text"));
     const struct {
         const char *what;
         QByteArray file;
@@ -938,7 +954,7 @@ TEST_F(PageWrites, APagesClipboardTextsAreKnownInALaterStart)
     }
 
     // Twice the most texts and one: written anew with the last ones.
-    QByteArray full = "k" + key.toHex() + "\n" + memoryLine(key, "the oldest text");
+    QByteArray full = whole.left(34) + memoryLine(key, "the oldest text");
     full.reserve(34 + 200002 * 17);
     for (int i = 1; i <= 200000; ++i)
         full += QByteArray::number(i, 16).rightJustified(16, '0') + "\n";
@@ -970,6 +986,20 @@ TEST_F(PageWrites, AClipboardMemoryThatCannotBeReadCountsEveryTextAsAPages)
         {"a folder", [&] { return QDir().mkpath(place); }},
         {"a link", [&] {
              return testsupport::writeAll(root + "/memory", head) && QFile::link(root + "/memory", place);
+         }},
+        {"a check without its key", [&] { return testsupport::writeAll(place, checkedHead(key)); }},
+        {"a key of another", [&] {
+             return testsupport::writeAll(place, checkedHead(key) + memoryLine(key, "a page's text"))
+                    && testsupport::writeAll(place + ".key", "k" + QByteArray(16, 'y').toHex() + "\n");
+         }},
+        {"a key file of another form", [&] {
+             return testsupport::writeAll(place, checkedHead(key))
+                    && testsupport::writeAll(place + ".key", "k" + key.toHex());
+         }},
+        {"a key that is a link", [&] {
+             return testsupport::writeAll(place, checkedHead(key))
+                    && testsupport::writeAll(root + "/key", "k" + key.toHex() + "\n")
+                    && QFile::link(root + "/key", place + ".key");
          }},
     };
     for (const auto &row : rows) {
@@ -1004,12 +1034,179 @@ TEST_F(PageWrites, AClipboardMemoryThatCannotBeReadCountsEveryTextAsAPages)
     other.letGo();
     EXPECT_FALSE(pagefiles::rememberedPageText("the student's text"));
     EXPECT_TRUE(pagefiles::rememberedPageText("the other program's text"));
+    // That question added the text while it was held, with no other text.
+    EXPECT_TRUE(read(place).contains(memoryLine(key, "a page text while it is held")));
     pagefiles::rememberPageText("a page text once it is let go");
     memory.restart();
     for (const char *text : {"a page's text", "the other program's text", "a page text while it is held",
                              "a page text once it is let go"})
         EXPECT_TRUE(pagefiles::rememberedPageText(text)) << text;
     EXPECT_FALSE(pagefiles::rememberedPageText("the student's text"));
+}
+
+// A page's text with control characters is the page's in every piece another
+// program may keep of it (what comes before the first, after the last, each
+// run between them, the text without them, with its last NUL dropped), in
+// this start and a later one; a text that is no such piece is not. The
+// program puts a page's text on the clipboard without them.
+TEST_F(PageWrites, APagesClipboardTextIsThePagesInEveryPieceAnotherProgramMayKeep)
+{
+    const QString place = root + "/settings/folivant.settings.pagetexts";
+    const MemoryAt memory(place);
+    const QString nul(QChar(0));
+    const struct {
+        const char *what;
+        std::function<QString(const QString &tag)> text;
+        std::function<std::vector<QString>(const QString &tag)> pieces;
+    } rows[] = {
+        {"a NUL first", [&](const QString &tag) { return nul + tag; },
+         [&](const QString &tag) { return std::vector<QString>{tag, nul + tag}; }},
+        {"a NUL in the middle", [&](const QString &tag) { return "junk" + nul + tag; },
+         [&](const QString &tag) { return std::vector<QString>{tag, "junk" + tag, "junk" + nul + tag}; }},
+        {"the text before a NUL", [&](const QString &tag) { return tag + nul + "junk"; },
+         [&](const QString &tag) { return std::vector<QString>{tag, tag + "junk"}; }},
+        {"a NUL last", [&](const QString &tag) { return tag + nul; },
+         [&](const QString &tag) { return std::vector<QString>{tag, tag + nul}; }},
+        {"NULs around and between", [&](const QString &tag) { return nul + "a" + nul + nul + tag + nul; },
+         [&](const QString &tag) {
+             return std::vector<QString>{tag, "a" + tag, "a" + nul + nul + tag, nul + "a" + nul + nul + tag,
+                                         "a" + nul + tag + nul};
+         }},
+        {"an escape and a DEL", [&](const QString &tag) { return "x\x1b" + tag + "\x7f" + "y"; },
+         [&](const QString &tag) { return std::vector<QString>{tag, "x" + tag + "y", tag + "y", "x" + tag}; }},
+    };
+    int n = 0;
+    std::vector<std::pair<QString, std::vector<QString>>> remembered;
+    for (const auto &row : rows) {
+        const QString tag = QStringLiteral("$$_JoinStrings{strings=/home/student/%1,dh=DownloadDir}_$$").arg(n++);
+        pagefiles::rememberPageText(row.text(tag));
+        remembered.emplace_back(tag, row.pieces(tag));
+    }
+    for (const bool restart : {false, true}) {
+        if (restart)
+            memory.restart();
+        for (size_t i = 0; i < remembered.size(); ++i) {
+            SCOPED_TRACE(std::string(rows[i].what) + (restart ? ", a later start" : ""));
+            for (const QString &piece : remembered[i].second)
+                EXPECT_TRUE(pagefiles::rememberedPageText(piece)) << piece.toStdString();
+            const QString &tag = remembered[i].first;
+            for (const QString &other : {"b " + tag, tag.left(10), "junk " + tag})
+                EXPECT_FALSE(pagefiles::rememberedPageText(other)) << other.toStdString();
+        }
+    }
+    const QString text = "a" + nul + "\tb\r\nc\x01\x1b\x7f" + QChar(0x9b) + QChar(0x85) + "\x0b\x0c" + "d";
+    EXPECT_EQ(pagefiles::pageClipboardText(text), QString("a\tb\r\nc") + QChar(0x85) + "\x0b\x0c" + "d");
+    EXPECT_EQ(pagefiles::pageClipboardText("plain text"), "plain text");
+}
+
+// A memory of the earlier form, its key inside it, reads as it did; when it
+// is next added to, its key goes to the key's file (its owner's alone) and
+// the memory keeps a check of it in its place, every text still known.
+TEST_F(PageWrites, AClipboardMemoryWithItsKeyInsideReadsAndItsKeyMovesApart)
+{
+    const QString place = root + "/settings/folivant.settings.pagetexts";
+    const QByteArray key = QByteArray::fromHex("00112233445566778899aabbccddeeff");
+    write(place, "k" + key.toHex() + "\n" + memoryLine(key, "an earlier page text"));
+    const MemoryAt memory(place);
+    EXPECT_TRUE(pagefiles::rememberedPageText("an earlier page text"));
+    EXPECT_FALSE(pagefiles::rememberedPageText("the student's text"));
+    EXPECT_FALSE(QFileInfo::exists(place + ".key")) << "a question changes nothing";
+
+    pagefiles::rememberPageText("a later page text");
+    EXPECT_EQ(read(place),
+              checkedHead(key) + memoryLine(key, "an earlier page text") + memoryLine(key, "a later page text"));
+    EXPECT_EQ(read(place + ".key"), "k" + key.toHex() + "\n");
+    EXPECT_EQ(QFileInfo(place + ".key").permissions()
+                  & (QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther),
+              0);
+    memory.restart();
+    EXPECT_TRUE(pagefiles::rememberedPageText("an earlier page text"));
+    EXPECT_TRUE(pagefiles::rememberedPageText("a later page text"));
+    EXPECT_FALSE(pagefiles::rememberedPageText("the student's text"));
+    EXPECT_EQ(pagefiles::pageTextMemoryProblem(), jovString());
+}
+
+// A page's text remembered while another program holds the memory, even
+// before this start has read it, is added once the lock is had again: at the
+// program's quit when nothing asked before. The next start knows it.
+TEST_F(PageWrites, APagesClipboardTextRememberedWhileTheMemoryIsHeldIsKeptAtQuit)
+{
+    const QString place = root + "/settings/folivant.settings.pagetexts";
+    const ShortLockWait shortWait;
+    for (const bool keyInside : {false, true}) {
+        SCOPED_TRACE(keyInside ? "its key inside" : "its key apart");
+        QDir(root + "/settings").removeRecursively();
+        QByteArray key(16, 'z');
+        if (keyInside) {
+            write(place, "k" + key.toHex() + "\n" + memoryLine(key, "an earlier page text"));
+        } else {
+            const MemoryAt earlier(place);
+            pagefiles::rememberPageText("an earlier page text");
+            key = QByteArray::fromHex(read(place + ".key").mid(1, 32));
+        }
+        const MemoryAt memory(place);
+        HeldElsewhere other(place, memoryLine(key, "the other program's text"));
+        ASSERT_TRUE(other.held());
+        testing::internal::CaptureStderr();
+        pagefiles::rememberPageText("a page text while it is held");
+        EXPECT_TRUE(pagefiles::rememberedPageText("a page text while it is held"));
+        testing::internal::GetCapturedStderr();
+        other.letGo();
+        // The program quits.
+        pagefiles::writePendingPageTexts();
+        memory.restart();
+        for (const char *text : {"an earlier page text", "the other program's text", "a page text while it is held"})
+            EXPECT_TRUE(pagefiles::rememberedPageText(text)) << text;
+        EXPECT_FALSE(pagefiles::rememberedPageText("the student's text"));
+    }
+}
+
+// Written anew once it holds too many, the memory keeps every text of the
+// start that writes it anew, however old, with the newest of the others. A
+// start that remembers more texts than the memory keeps (a page's flood)
+// marks the memory as it lets go of some: from then on every text another
+// program offers counts as a page's, in every later start, told once in each.
+TEST_F(PageWrites, AClipboardMemoryCutUnderAFloodKeepsThisStartsTextsOrCountsEveryTextAsAPages)
+{
+    const QString place = root + "/settings/folivant.settings.pagetexts";
+    const MemoryAt memory(place);
+    pagefiles::rememberPageText("an earlier start's text");
+    memory.restart();
+    pagefiles::rememberPageText("this start's first text");
+    // Other starts add 200,000 texts meanwhile.
+    QByteArray others;
+    others.reserve(200000 * 17);
+    for (int i = 1; i <= 200000; ++i)
+        others += QByteArray::number(i, 16).rightJustified(16, '0') + "\n";
+    QFile file(place);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    ASSERT_EQ(file.write(others), others.size());
+    file.close();
+    pagefiles::rememberPageText("this start's last text");
+    EXPECT_EQ(QFileInfo(place).size(), 34 + 100000 * 17);
+    memory.restart();
+    EXPECT_TRUE(pagefiles::rememberedPageText("this start's first text"));
+    EXPECT_TRUE(pagefiles::rememberedPageText("this start's last text"));
+    EXPECT_FALSE(pagefiles::rememberedPageText("an earlier start's text"));
+    EXPECT_FALSE(pagefiles::rememberedPageText("the student's text"));
+
+    // A page's flood: more texts than the memory keeps, and a cut.
+    memory.restart();
+    testing::internal::CaptureStderr();
+    pagefiles::rememberPageText("the flood's first text");
+    for (int i = 0; i <= 200000; ++i)
+        pagefiles::rememberPageText(QString::number(i));
+    EXPECT_TRUE(pagefiles::rememberedPageText("the student's text"));
+    EXPECT_LE(QFileInfo(place).size(), 34 + 100000 * 17 + 17);
+    for (int start = 0; start < 2; ++start) {
+        memory.restart();
+        EXPECT_TRUE(pagefiles::rememberedPageText("the flood's first text"));
+        EXPECT_TRUE(pagefiles::rememberedPageText("the student's text"));
+        EXPECT_TRUE(pagefiles::rememberedPageText("another student's text"));
+    }
+    const QString told = QString::fromStdString(testing::internal::GetCapturedStderr());
+    EXPECT_EQ(told.count("had to let go of texts a page put there"), 3) << told.toStdString();
+    EXPECT_TRUE(told.contains(place)) << told.toStdString();
 }
 
 // A program that reads the list while another one is adding an entry waits

@@ -1064,6 +1064,106 @@ TEST(PageTextFieldsTest, APagesClipboardTextStaysThePagesInALaterStart)
     EXPECT_TRUE(lab.made("OWN"));
 }
 
+// A page's copy of a text with a NUL in it (at its start, in its middle, at
+// its end) is taken over at once by another program that offers only the
+// piece the value is in (what follows the last NUL, what comes before the
+// first), or the text as it is (the lab reads it up to the NUL): pasted into
+// a lab field or a prompt's answer, a planted tag moves no folder and a
+// spaced text stays one argument. A page's text the program puts there
+// itself goes without its control characters, and the other program offers
+// that. Another program's own text splits as ever.
+TEST(PageTextFieldsTest, APagesClipboardTextWithANulIsThePagesInThePieceAnotherProgramOffers)
+{
+    FieldLab lab;
+    const std::string nul(1, '\0');
+    const struct {
+        const char *how;
+        std::string before;
+        std::string after;
+    } forms[] = {
+        {"a NUL first", nul, ""},
+        {"a NUL in the middle, the value after it", "junk" + nul, ""},
+        {"a NUL in the middle, the value before it", "", nul + "junk"},
+        {"a NUL last", "", nul},
+    };
+    // The page puts the text there; another program takes it over and offers
+    // what it keeps of it.
+    const auto escaped = [](std::string text) {
+        std::replace(text.begin(), text.end(), '\0', '\x1b');
+        return text;
+    };
+    const struct {
+        const char *how;
+        bool valueFirst; // only where the value comes before the NUL
+        std::function<void(const std::string &text, const std::string &value)> put;
+    } roads[] = {
+        {"the page's copy, the value offered", false,
+         [&lab](const std::string &text, const std::string &value) {
+             lab.fromThePageEngine(text);
+             lab.fromAnotherProgram(value);
+         }},
+        {"the page's copy, the text offered", true,
+         [&lab](const std::string &text, const std::string &) {
+             lab.fromThePageEngine(text);
+             lab.anotherProgramTakesOver();
+         }},
+        {"the program's sending of the page's text (an escape in place of the NUL)", false,
+         [&lab, &escaped](const std::string &text, const std::string &) {
+             jovTools::jovClipboard::copyText(jovString(QString::fromStdString(escaped(text))), true);
+             EXPECT_FALSE(QApplication::clipboard()->text().contains(QChar(0x1b)));
+             lab.anotherProgramTakesOver();
+         }},
+    };
+    for (const auto &form : forms) {
+        for (const auto &road : roads) {
+            if (road.valueFirst && !form.before.empty())
+                continue;
+            SCOPED_TRACE(std::string(form.how) + ", " + road.how);
+            const auto put = [&](const std::string &value) { road.put(form.before + value + form.after, value); };
+            expectThePages(lab, [&](const std::string &value) {
+                put(value);
+                pasteKeys(lab.field);
+            });
+            for (const std::string &value : {"a " + lab.out + "/ADDED", lab.planted()}) {
+                SCOPED_TRACE(value);
+                lab.reset();
+                put(value);
+                {
+                    PromptAnswers prompts([](QLineEdit *line) { pasteKeys(line); });
+                    EXPECT_EQ(performAs(ActionOrigin::View, "action=promptuser*mode=string*text=Name"), 0);
+                }
+                const char *mark = value.find("ADDED") != std::string::npos ? "ADDED" : "moved";
+                EXPECT_NE(str(jovTools::programkeys::holder("PROMPT_USER_RESPONSE")).find(mark), std::string::npos)
+                    << "the text arrived";
+                performAs(ActionOrigin::View, "action=setdh*dh=AaAnswer*value=$$_PROMPT_USER_RESPONSE_$$");
+                jovDataHolder::replaceDataTagsWithData("$$_AaAnswer_$$");
+                performAs(ActionOrigin::View,
+                          "action=runprocess*cmd=touch " + lab.out + "/ans-$$_PROMPT_USER_RESPONSE_$$");
+                EXPECT_EQ(str(jovDataHolder::getDataHolderValue("DownloadDir", "")), kHome);
+                EXPECT_FALSE(lab.made("ADDED"));
+                lab.forget("ADDED");
+            }
+        }
+    }
+
+    // The control: another program's own text, after a page's copy with a
+    // NUL, splits in a field and in a prompt's answer.
+    lab.reset();
+    lab.fromThePageEngine("junk" + nul + "c " + lab.out + "/OTHER");
+    lab.fromAnotherProgram("b " + lab.out + "/OWN");
+    pasteKeys(lab.field);
+    EXPECT_FALSE(lab.field->writtenByPage());
+    lab.labReads();
+    EXPECT_TRUE(lab.made("OWN"));
+    lab.forget("OWN");
+    {
+        PromptAnswers prompts([](QLineEdit *line) { pasteKeys(line); });
+        EXPECT_EQ(performAs(ActionOrigin::View, "action=promptuser*mode=string*text=Name"), 0);
+    }
+    performAs(ActionOrigin::View, "action=runprocess*cmd=touch " + lab.out + "/ans-$$_PROMPT_USER_RESPONSE_$$");
+    EXPECT_TRUE(lab.made("OWN"));
+}
+
 namespace {
 
 // A model of two parameters by id: a text and a number.

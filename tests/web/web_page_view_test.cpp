@@ -23,6 +23,7 @@
 #include <QClipboard>
 #include <QImage>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPointer>
 #include <QPrinter>
 #include <QProcess>
@@ -105,6 +106,17 @@ protected:
         return loadAndWait(view->page(), [view, url] { view->goToUrl(jovString(url)); });
     }
     static QString fileUrl(const QString &path) { return "file://" + path; }
+    // The page's words selected in the side view, which has the focus; the
+    // clipboard emptied.
+    static void selectWordsInSide()
+    {
+        side->activateWindow();
+        side->setFocus();
+        runScript(side->page(), "window.getSelection().selectAllChildren(document.getElementById('words'))");
+        ASSERT_TRUE(
+            waitFor([] { return QApplication::focusWidget() && side->isAncestorOf(QApplication::focusWidget()); }));
+        QApplication::clipboard()->clear();
+    }
 
     static WebEnvironment *env;
     static HtmlViewWebEngine *instructions;
@@ -610,11 +622,7 @@ TEST_F(WebPageViewTest, PageTextIsSpokenOnlyWhenAskedOrShownInAccessibleMode)
 TEST_F(WebPageViewTest, CopyTakesTheSelectionOfThePageWithTheFocus)
 {
     ASSERT_TRUE(load(side, fileUrl(env->labPath() + "/html/intro.html")));
-    side->activateWindow();
-    side->setFocus();
-    runScript(side->page(), "window.getSelection().selectAllChildren(document.getElementById('words'))");
-    ASSERT_TRUE(waitFor([] { return QApplication::focusWidget() && side->isAncestorOf(QApplication::focusWidget()); }));
-    QApplication::clipboard()->clear();
+    ASSERT_NO_FATAL_FAILURE(selectWordsInSide());
     EXPECT_TRUE(jovTools::jovClipboard::copy());
     EXPECT_TRUE(waitFor([] { return QApplication::clipboard()->text().contains("Duckweed doubles."); }));
 }
@@ -658,12 +666,7 @@ TEST_F(WebPageViewTest, WhatAPagesViewCopiesIsThePagesInALabField)
         SCOPED_TRACE(c.how);
         field.setText(jovString());
         field.markWriter(false);
-        side->activateWindow();
-        side->setFocus();
-        runScript(side->page(), "window.getSelection().selectAllChildren(document.getElementById('words'))");
-        ASSERT_TRUE(
-            waitFor([] { return QApplication::focusWidget() && side->isAncestorOf(QApplication::focusWidget()); }));
-        QApplication::clipboard()->clear();
+        ASSERT_NO_FATAL_FAILURE(selectWordsInSide());
         c.copy();
         ASSERT_TRUE(waitFor([] { return QApplication::clipboard()->text().contains("Duckweed doubles."); }));
 
@@ -672,6 +675,49 @@ TEST_F(WebPageViewTest, WhatAPagesViewCopiesIsThePagesInALabField)
         EXPECT_EQ(str(field.getText()), "Duckweed doubles.");
         EXPECT_TRUE(field.writtenByPage());
     }
+}
+
+// A page's copy whose handler puts a text with a NUL on the clipboard (at
+// its start, in its middle, at its end): another program that takes it over
+// and offers only the piece after or before the NUL offers the page's text.
+// Another program's own text is the student's.
+TEST_F(WebPageViewTest, APagesCopyWithANulIsThePagesInThePieceAnotherProgramOffers)
+{
+    ASSERT_TRUE(load(side, fileUrl(env->labPath() + "/html/intro.html")));
+    QPointer<QMimeData> outside;
+    jovTools::jovClipboard::setOwnerCheck([&outside](QClipboard::Mode mode) {
+        return !outside || QApplication::clipboard()->mimeData(mode) != outside.data();
+    });
+    const auto offer = [&outside](const QString &text) {
+        auto *data = new QMimeData;
+        data->setText(text);
+        outside = data;
+        QApplication::clipboard()->setMimeData(data);
+        return jovTools::jovClipboard::holdsPageText(QApplication::clipboard()->mimeData());
+    };
+    const struct {
+        const char *text; // as the page's script writes it
+        const char *piece;
+    } copies[] = {
+        {"\\u0000$$_DownloadDir_$$ first", "$$_DownloadDir_$$ first"},
+        {"junk\\u0000$$_DownloadDir_$$ middle", "$$_DownloadDir_$$ middle"},
+        {"$$_DownloadDir_$$ before\\u0000junk", "$$_DownloadDir_$$ before"},
+        {"$$_DownloadDir_$$ last\\u0000", "$$_DownloadDir_$$ last"},
+    };
+    for (const auto &copy : copies) {
+        SCOPED_TRACE(copy.piece);
+        runScript(side->page(), QStringLiteral("document.oncopy = function (e) { e.clipboardData.setData('text/plain', "
+                                               "'%1'); e.preventDefault(); }")
+                                    .arg(QString::fromLatin1(copy.text)));
+        ASSERT_NO_FATAL_FAILURE(selectWordsInSide());
+        EXPECT_TRUE(jovTools::jovClipboard::copy());
+        const QString piece = QString::fromLatin1(copy.piece);
+        ASSERT_TRUE(waitFor([&] { return QApplication::clipboard()->text().contains(piece.right(6)); }));
+        EXPECT_TRUE(offer(piece));
+        EXPECT_FALSE(offer("the student's own " + piece));
+    }
+    runScript(side->page(), "document.oncopy = null");
+    jovTools::jovClipboard::setOwnerCheck(nullptr);
 }
 
 // A command link applies the field being typed in beside the page before its

@@ -3,6 +3,7 @@
 #include "action/jovComboAction.h"
 #include "app/lab/Scene.h"
 #include "jovTools/calc/jovCalculatorManager.h"
+#include "jovTools/files/jovPageTextMemory.h"
 #include "jovTools/packets/jovDataFormatter.h"
 
 #include <algorithm>
@@ -16,7 +17,8 @@ std::vector<QuitRelease> builtInReleases()
     return {{quitorder::DataFormatters, "data formatters", [] { jovTools::jovDataFormatter::deleteAllFormatters(); }},
             {quitorder::ComboActions, "combo actions", [] { jovTools::jovComboAction::deleteComboActions(0); }},
             {quitorder::ComboActions, "scenes", [] { Scene::clearScenes(); }},
-            {quitorder::Calculators, "calculators", [] { jovTools::jovCalculatorManager::releaseCalculators(); }}};
+            {quitorder::Calculators, "calculators", [] { jovTools::jovCalculatorManager::releaseCalculators(); }},
+            {quitorder::PageTextMemory, "page clipboard texts", [] { jovTools::pagefiles::writePendingPageTexts(); }}};
 }
 
 std::vector<QuitRelease> &registered()

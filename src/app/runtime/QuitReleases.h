@@ -4,8 +4,8 @@
 // order; the application object adds its own steps (its updater, the data
 // holders) when it quits and runs them all in order. Releases at the same
 // place run in the order they were registered. The runtime's own releases
-// (the data formatters, the combo actions, the scenes and the calculators)
-// are registered from the start.
+// (the data formatters, the combo actions, the scenes, the calculators and
+// the memory of a page's clipboard texts) are registered from the start.
 
 #include "jovTools/text/jovString.h"
 
@@ -33,6 +33,9 @@ constexpr int InfoWindows = 1200;
 constexpr int InfoConfigs = 1300;
 constexpr int BreedingTemplates = 1400;
 constexpr int AccessMenus = 1500;
+// After the web pages (AccessMenus + 10): the texts a page put on the
+// clipboard that the memory's file could not take yet are added to it.
+constexpr int PageTextMemory = 1600;
 } // namespace quitorder
 
 struct QuitRelease

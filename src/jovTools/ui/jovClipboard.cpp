@@ -73,7 +73,9 @@ bool ownedByProgram(QClipboard::Mode mode)
 // engine made it); put there by another program, it is the student's, unless
 // it is a text a page put there before (see jovPageTextMemory.h), which a
 // paste asks.
-// A page's text is remembered as it comes.
+// A page's text is remembered as it comes, with the pieces of it another
+// program may keep (the page views' engine puts there what the page chose,
+// control characters and all).
 void noteChange(QClipboard::Mode mode)
 {
     if (mode != QClipboard::Clipboard && mode != QClipboard::Selection)
@@ -399,7 +401,9 @@ bool jovClipboard::copyText(const jovString &text, bool pageText)
     watchClipboard();
     const bool pages = pageText || pageaccess::inPageScope();
     auto *data = new QMimeData;
-    data->setText(text.toQString());
+    // A page's text goes there without the control characters at which
+    // another program may keep only a piece of it.
+    data->setText(pages ? pagefiles::pageClipboardText(text.toQString()) : text.toQString());
     if (pages)
         markPageText(data);
     else

@@ -14,9 +14,11 @@
 // program put there is the student's, except a text a page put on the
 // clipboard or the selection, offered again by another owner (a clipboard
 // manager, at once, from its history or after the program started anew): it
-// stays the page's. The program remembers such texts as digests, also across
-// its starts, in the memory of jovPageTextMemory.h (bounded, beside the
-// settings). A lab field that
+// stays the page's, and so does any piece of it such a program may keep (the
+// text before or after a NUL in it). The program remembers such texts and
+// their pieces as digests, also across its starts, in the memory of
+// jovPageTextMemory.h (bounded, beside the settings), and puts a page's text
+// there itself without control characters. A lab field that
 // takes a page's text in (pasted or dropped by whoever) holds a page's text
 // from then on, and so does any field a page pastes into.
 
@@ -48,7 +50,9 @@ public:
     static bool paste();
     // Puts the text on the system clipboard; false without a GUI application.
     // `pageText`: the text is a page's (so is any text put there in a page's
-    // scope); any other text put there this way is the lab's.
+    // scope), put there without its control characters (tab, line breaks
+    // and carriage return kept); any other text put there this way is the
+    // lab's, as it is.
     static bool copyText(const jovString &text, bool pageText = false);
 
     // Whether the data (the clipboard's, or a drag's) holds a page's text: it
