@@ -302,3 +302,73 @@ TEST(ProgramBinary, TheStartLabsOutputLogHoldsTheValuesOfItsModel)
 }
 
 } // namespace
+
+namespace {
+
+// The window program on a start lab of two sections whose first section's
+// load actions step the pond and load the second section, at once or as an
+// action timed by absolute or relative step (it waits in the pond's queue
+// and runs from there when the step is reached); the second section's load
+// actions quit. The second section loads and the program quits cleanly,
+// after the first section's window content was set aside.
+TEST(ProgramBinary, ALabSwitchedByItsOwnLoadActionsLoadsTheNextSectionAndQuits)
+{
+    if (!QFileInfo(programPath()).isExecutable())
+        GTEST_SKIP() << "the program is not built beside the tests";
+    const QByteArray switches[] = {
+        "action=loadexperiment*lab=switchlab*experiment=Section_1",
+        "action=loadexperiment*lab=switchlab*experiment=Section_1*model=pond*timestep=1",
+        "action=loadexperiment*lab=switchlab*experiment=Section_1*model=pond*timestep=+1",
+    };
+    for (const QByteArray &loadNext : switches) {
+        SCOPED_TRACE(loadNext.constData());
+        QTemporaryDir dir;
+        ASSERT_TRUE(QDir().mkpath(dir.path() + "/bin"));
+        ASSERT_TRUE(QFile::link(QFileInfo(programPath()).canonicalFilePath(), dir.path() + "/bin/vornik"));
+        const QString lab = dir.path() + "/labs/switchlab";
+        ASSERT_TRUE(writeFile(dir.path() + "/labs/jovProps.xml",
+                              readFile(QStringLiteral(VORNIK_SOURCE_DIR "/labs/jovProps.xml"))
+                                  .replace("<value>duckweed_pond</value>", "<value>switchlab</value>")));
+        ASSERT_TRUE(writeFile(lab + "/exps.xml", "<Exps><Exp>Section_0</Exp></Exps>\n"));
+        ASSERT_TRUE(writeFile(lab + "/model.xml", readFile(QStringLiteral(VORNIK_SOURCE_DIR "/labs/duckweed_pond/model.xml"))));
+        ASSERT_TRUE(writeFile(lab + "/interface.xml",
+                              "<Interface>\n"
+                              "\t<Model><Id>pond</Id><Path>model.xml</Path></Model>\n"
+                              "\t<MainPanel><ScreenRect><MinX>0</MinX><MinY>0</MinY><Width>200</Width><Height>100</Height>"
+                              "</ScreenRect>\n"
+                              "\t\t<Button><ViewId>Go</ViewId><Text>Go</Text><ScreenRect><MinX>0</MinX><MinY>0</MinY>"
+                              "<Width>80</Width><Height>28</Height></ScreenRect></Button>\n"
+                              "\t</MainPanel>\n"
+                              "</Interface>\n"));
+        ASSERT_TRUE(writeFile(lab + "/Section_0/interface.xml",
+                              "<Interface>\n"
+                              "\t<jovAction>action=runsimulation*mode=step*model=pond</jovAction>\n"
+                              "\t<jovAction>" + loadNext + "</jovAction>\n"
+                              "</Interface>\n"));
+        ASSERT_TRUE(writeFile(lab + "/Section_1/interface.xml",
+                              "<Interface>\n\t<jovAction>action=quit</jovAction>\n</Interface>\n"));
+
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+            environment.remove(name);
+        environment.insert("HOME", dir.path() + "/home");
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.start(dir.path() + "/bin/vornik", QStringList());
+        const bool quit = process.waitForFinished(30000);
+        if (!quit) {
+            process.kill();
+            process.waitForFinished(5000);
+        }
+        const QByteArray out = process.readAllStandardOutput();
+        const QByteArray err = process.readAllStandardError();
+        ASSERT_TRUE(quit) << "the program did not quit:\n" << out.constData() << err.constData();
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit) << err.constData();
+        EXPECT_EQ(process.exitCode(), 0) << err.constData();
+        EXPECT_TRUE(out.contains("Loading properties from: " + lab.toUtf8() + "/Section_1/interface.xml"))
+            << out.constData();
+    }
+}
+
+} // namespace
