@@ -3,59 +3,35 @@
 // that performed them. The demo lab is loaded as the program loads it (the
 // application object, the real loader, the parts the program's entry
 // installs), with one more interface file that gives every road an action can
-// take the action of the row: a button, a menu item, a lab's load actions, a
-// combo action's step, a listener, a loop pass, the model's queue, the
-// manager's own queue, a timed action by absolute and by relative step, a
-// page's act() and a page's link. Each row then checks that what the action
+// take the action of the row: a button (in a panel, in a floating window), a
+// menu item, a lab's load actions, a combo action's step, a script's step, a
+// listener, a loop pass, the model's queue, the manager's own queue, a timed
+// action by absolute and by relative step, a page's act() and a page's link. Each row then checks that what the action
 // asked happened and that the program goes on; it ends by quitting, after
 // which no view holds the drawing tool the quit released.
-#include "LabWindowTestSupport.h"
+#include "DemoLabSupport.h"
 
 #include "action/ActionManager.h"
-#include "action/jovComboAction.h"
-#include "app/lab/DrawToolParts.h"
-#include "app/lab/ExperimentLoader.h"
-#include "app/lab/LabHost.h"
-#include "app/lab/LabLoading.h"
-#include "app/lab/Scene.h"
-#include "app/models/ModelCommands.h"
-#include "app/models/ModelState.h"
-#include "app/runtime/ApplicationCommands.h"
-#include "app/runtime/ViewToolkitConnection.h"
 #include "app/runtime/VornikApp.h"
-#include "data/DataCommands.h"
-#include "jovTools/base/jovMouse.h"
 #include "jovTools/events/Listener.h"
-#include "jovTools/files/jovFileUtils.h"
 #include "jovTools/ui/jovButton.h"
-#include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/ui/jovView.h"
 #include "jovTools/values/jovDataHolder.h"
-#include "model/core/EngineRegistration.h"
 #include "model/core/VisibleModel.h"
-#include "ui/graph/LabGraphConnection.h"
 #include "ui/html/HtmlCommands.h"
 #include "ui/html/HtmlPanes.h"
 #include "ui/html/HtmlQtBridge.h"
 #include "ui/html/HtmlView.h"
-#include "ui/infowindow/InfoWindow.h"
-#include "ui/landscape/LabDrawToolConnection.h"
-#include "ui/landscape/LandscapeConnection.h"
 #include "ui/shell/LabWindowsConnection.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QDeadlineTimer>
-#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
-#include <QTemporaryDir>
-#include <QThread>
-#include <QUrl>
 
 #include <functional>
 #include <string>
@@ -64,19 +40,8 @@
 namespace replacingroads {
 
 using jovTools::jovString;
+using labwindowtest::pumpUntil;
 using labwindowtest::str;
-
-bool pumpUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
-}
 
 std::string holder(const char *id)
 {
@@ -129,67 +94,24 @@ class RoadLab
 public:
     RoadLab(const std::string &action, bool fromLoad)
     {
-        ZylModel::registerEngine();
-        vornik::LabParts::clear();
-        vornik::Scene::clearScenes();
-        vornik::ExperimentLoader::sStartupLoaded = false;
-        jovTools::jovDataHolder::clearAllDataHolders();
-        vornik::appServices() = vornik::AppServices();
-        jovTools::jovProperty::sPropertyExtension = "UNSET";
-        EXPECT_TRUE(mBase.isValid());
-        const jovString baseDir(mBase.path().toUtf8());
-        EXPECT_TRUE(jovTools::jovFileUtils::copyDirectory(jovString(VORNIK_SOURCE_DIR) + "/labs", baseDir + "/labs",
-                                                          true));
-        QDir().mkpath(mBase.path() + "/bin");
-        writeLab(action, fromLoad);
-
-        // As the program's entry installs the parts.
-        vornik::registerApplicationCommands();
-        vornik::registerModelCommands();
-        vornik::registerDataCommands();
-        vornik::installLabLoading();
-        vornik::installViewToolkit();
-        jovTools::jovGraphicsTool::setLabPathFunction([] { return vornik::LabHost::get()->getCurrentLabPath(); });
-        vornik::installDrawToolParts();
-        vornik::installLabDrawTool();
-        vornik::registerHtmlCommands();
-        vornik::registerHtmlViews();
-        vornik::HtmlView::setViewMaker([](jovTools::jovViewable *parent, vornik::DrawTool *) {
-            return new PageView(parent);
-        });
-        vornik::installLandscapeView();
-        vornik::installInfoWindows();
-        vornik::installLabGraphs();
-        vornik::installLabWindows();
-        mScope = std::make_unique<labwindowtest::LabWindowScope>();
-        mHadGui = jovGlobals::gHasGui;
-        jovGlobals::gHasGui = true;
-
-        mProgram = (mBase.path() + "/bin/vornik").toUtf8();
-        mArgv[0] = mProgram.data();
-        testing::internal::CaptureStdout();
-        app = std::make_unique<vornik::VornikApp>(mArgc, mArgv);
-        app->initialize();
-        testing::internal::GetCapturedStdout();
+        mRun = std::make_unique<labwindowtest::DemoLabRun>(
+            [&](const QString &labs) { writeLab(labs + "/duckweed_pond", action, fromLoad); },
+            [] {
+                // The lab's page view, its commands, and the lab's windows, as the program installs them.
+                vornik::registerHtmlCommands();
+                vornik::registerHtmlViews();
+                vornik::HtmlView::setViewMaker(
+                    [](jovTools::jovViewable *parent, vornik::DrawTool *) { return new PageView(parent); });
+                vornik::installLabWindows();
+            },
+            false);
+        app = mRun->app.get();
     }
 
     ~RoadLab()
     {
-        app.reset();
-        jovGlobals::gHasGui = mHadGui;
-        mScope.reset();
-        vornik::InfoWindow::deleteAllInfoWindows();
-        vornik::uninstallInfoWindows();
-        vornik::uninstallLabGraphs();
-        vornik::uninstallLandscapeView();
+        mRun.reset();
         vornik::HtmlView::setViewMaker(nullptr);
-        vornik::setLabDrawingToolSource({});
-        jovTools::jovMouse::setPositionSource(nullptr);
-        jovTools::jovGraphicsTool::setLabPathFunction(nullptr);
-        vornik::Scene::clearScenes();
-        jovTools::jovComboAction::deleteComboActions(0);
-        jovTools::jovDataHolder::clearAllDataHolders();
-        vornik::ExperimentLoader::sStartupLoaded = false;
     }
 
     ZylModel::VisibleModel *pond() const { return app->getModel("pond"); }
@@ -198,18 +120,15 @@ public:
     int settledTimestep() const
     {
         ZylModel::VisibleModel *model = pond();
-        if (!model || app->getModelState(model) != vornik::ModelState::Idle || model->isProcessingStep())
-            return -1;
-        return model->getGlobalTimestep();
+        return model ? labwindowtest::deliveredTimestep(*app, model) : -1;
     }
 
-    std::unique_ptr<vornik::VornikApp> app;
     ResetCounter resets;
+    vornik::VornikApp *app = nullptr;
 
 private:
-    void writeLab(const std::string &action, bool fromLoad)
+    static void writeLab(const QString &lab, const std::string &action, bool fromLoad)
     {
-        const QString lab = mBase.path() + "/labs/duckweed_pond";
         replaceIn(lab + "/interface_files.xml", "</InterfaceFiles>",
                   "\t<InterfaceFile>LAB_NAME/roads.xml</InterfaceFile>\n</InterfaceFiles>");
         const std::string rect = "<ScreenRect><MinX>0</MinX><MinY>0</MinY><Width>80</Width><Height>28</Height>"
@@ -256,12 +175,7 @@ private:
         writeText(path, text);
     }
 
-    QTemporaryDir mBase;
-    std::unique_ptr<labwindowtest::LabWindowScope> mScope;
-    bool mHadGui = false;
-    QByteArray mProgram;
-    char *mArgv[2] = {nullptr, nullptr};
-    int mArgc = 1;
+    std::unique_ptr<labwindowtest::DemoLabRun> mRun;
 };
 
 // A road: how the row's action is set going once the lab is up.
@@ -318,7 +232,7 @@ std::string asLink(std::string text)
 }
 
 // Steps the model once, so that an action due at its next step runs.
-void stepOnce(RoadLab &)
+void stepOnce()
 {
     perform("action=runsimulation*model=pond*mode=step", vornik::ActionOrigin::Program);
 }
@@ -350,12 +264,12 @@ const std::vector<Road> &roads()
          [](RoadLab &lab, const std::string &action) {
              const int next = lab.settledTimestep() + 1;
              EXPECT_EQ(perform(action + "*model=pond*timestep=" + std::to_string(next)), vornik::ActionManager::Queued);
-             stepOnce(lab);
+             stepOnce();
          }},
         {"timed, relative step",
-         [](RoadLab &lab, const std::string &action) {
+         [](RoadLab &, const std::string &action) {
              EXPECT_EQ(perform(action + "*model=pond*timestep=+1"), vornik::ActionManager::Queued);
-             stepOnce(lab);
+             stepOnce();
          }},
         {"page's act()",
          [](RoadLab &, const std::string &action) {
@@ -456,8 +370,9 @@ TEST(ReplacingActions, EveryRoadOfAnActionThatReplacesWhatRunsItGoesOn)
                       vornik::ActionManager::Performed);
             EXPECT_EQ(holder("RoadAfter"), "ran");
             ASSERT_NE(lab.pond(), nullptr);
-            const int from = lab.settledTimestep() >= 0 ? lab.settledTimestep() : 0;
-            stepOnce(lab);
+            int from = -1;
+            EXPECT_TRUE(pumpUntil([&] { return (from = lab.settledTimestep()) >= 0; }));
+            stepOnce();
             EXPECT_TRUE(pumpUntil([&] { return lab.settledTimestep() > from; })) << "the model does not step";
             // Quitting now, after whatever the action replaced.
             perform("action=quit", vornik::ActionOrigin::Program);
