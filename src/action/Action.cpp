@@ -147,6 +147,17 @@ void Action::dispose(Action *action)
         delete action;
 }
 
+Action::Hold::Hold(Action *action) : mAction(action)
+{
+    ++mAction->mLiveChildren;
+}
+
+Action::Hold::~Hold()
+{
+    if (--mAction->mLiveChildren == 0 && mAction->mDisposed)
+        delete mAction;
+}
+
 void Action::adoptParent(Action *parent)
 {
     if (mTracksParent && mParent) {

@@ -41,6 +41,22 @@ public:
     // sub-actions are still queued stays alive (they read its timestep) until the
     // last of them is gone. Queues and the manager release actions only this way.
     static void dispose(Action *action);
+    // Keeps an action alive while it runs: what it does may dispose of it
+    // (a lab load clears the timed actions of every queue, the one running
+    // among them); it is then destroyed when the hold ends, and the holder
+    // sees that it was disposed of meanwhile.
+    class Hold
+    {
+    public:
+        explicit Hold(Action *action);
+        ~Hold();
+        Hold(const Hold &) = delete;
+        Hold &operator=(const Hold &) = delete;
+
+    private:
+        Action *mAction;
+    };
+    bool isDisposed() const { return mDisposed; }
 
     Action(const Action &) = delete;
     Action &operator=(const Action &) = delete;
@@ -170,7 +186,7 @@ private:
     std::shared_ptr<const void> mWaitingTexts;
     std::shared_ptr<const void> mWaitingCombo;
     bool mTracksParent = false; // this action holds a reference on its parent
-    int mLiveChildren = 0;      // expanded sub-actions that still refer to this one
+    int mLiveChildren = 0;      // expanded sub-actions that still refer to this one, and holds
     bool mDisposed = false;
 };
 

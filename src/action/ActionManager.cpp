@@ -784,7 +784,10 @@ bool ActionManager::flushAllQueues()
 {
     const RunGuard running;
     if (!mPending) {
-        deleteRetiredQueues();
+        // Not under an action that runs (a tick of a local event loop an
+        // action opened): a retired queue may still be flushing up the stack.
+        if (sRunDepth == 1)
+            deleteRetiredQueues();
         return false;
     }
     mPending = false;
@@ -828,7 +831,9 @@ bool ActionManager::flushActionQueue(ActionQueue *queue)
     int skip = 0;
     bool any = false;
     for (int i = 0; i < count; ++i) {
-        if (mPaused || mComboRunaway)
+        // A queue retired by what ran (its model deleted by a lab load, or
+        // replaced) runs nothing more.
+        if (mPaused || mComboRunaway || !queue->isActive())
             break;
         if (!cancelId.IsEmpty()) {
             const jovString cancel = jovTools::jovDataHolder::getDataHolderValue(cancelId, jovString());
@@ -866,6 +871,10 @@ int ActionManager::executeActionInQueue(ActionQueue *queue, int skip)
         if (action->getTimestep() > model->getGlobalTimestep())
             return NotYetDue;
     }
+    // What the action does may dispose of it (a lab load clears the timed
+    // actions of every queue, this one among them): then it is no longer
+    // in the list, and goes when the hold ends.
+    const Action::Hold hold(action);
     const int result = executeAction(action);
     if (result == HeldWhileLoading)
         return result;
@@ -875,6 +884,8 @@ int ActionManager::executeActionInQueue(ActionQueue *queue, int skip)
         if (jovTools::jovComboAction *combo = action->getComboAction())
             mQueuedFailure.comboId = combo->getId();
     }
+    if (action->isDisposed())
+        return result;
     // The action may have changed the queue while it ran; remove it wherever it is now.
     auto &list = queue->actions();
     for (auto it = list.begin(); it != list.end(); ++it) {

@@ -705,6 +705,67 @@ TEST_F(ActionManagerTest, ActionPutIntoAFlushingQueueRunsInTheSameTick)
     EXPECT_EQ(manager->getRetiredQueues().size(), 1u);
 }
 
+// An action whose run takes away what runs it, as a lab load does: it
+// retires the queues of the models it deletes and clears the timed actions of
+// every queue, the running one among them; an alert it shows turns a local
+// event loop, whose tick flushes the queues again. The flush touches neither
+// the action nor its queue afterwards, a retired queue runs nothing more, and
+// a queue is not deleted while it is being flushed.
+TEST_F(ActionManagerTest, AnActionThatTakesAwayWhatRunsItIsNotTouchedAfterItRan)
+{
+    struct Case
+    {
+        const char *what;
+        bool clearTimed;
+        bool retire;
+        bool innerTick;
+        std::vector<jovString> performed;
+    };
+    const Case cases[] = {
+        {"clears the timed actions", true, false, false, {"replaced", "action=test*n=after"}},
+        {"retires its queue", false, true, false, {"replaced"}},
+        {"both, as a lab load does", true, true, false, {"replaced"}},
+        {"retires its queue, and a tick inside", false, true, true, {"replaced"}},
+    };
+    // Retired queues are deleted (at a tick with nothing waiting).
+    jovTools::jovProperty::setPropertyValue("disable.queue.deletion", "true");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ActionManager::Release();
+        manager = ActionManager::Init();
+        ActionManager::AddActionQueue(new ActionQueue(&pond, &pond));
+        performed.clear();
+        for (const char *name : {"test", "debugprint"}) {
+            manager->getPerformerForName(name)->registerHandler(name, [this, &c](Action *a) {
+                if (a->getArgumentValue("action", true) == "test") {
+                    performed.push_back(a->toString());
+                    return 0;
+                }
+                if (c.retire)
+                    ActionManager::RetireQueueWithKey(&pond);
+                if (c.clearTimed)
+                    ActionManager::ClearTimestepActionsInAllQueues();
+                if (c.retire)
+                    ActionManager::RetireInactiveQueues();
+                if (c.innerTick)
+                    ActionManager::FlushAllQueues();
+                performed.push_back("replaced");
+                return 0;
+            });
+        }
+        ActionQueue *queue = manager->getQueueForKey(&pond);
+        ASSERT_NE(queue, nullptr);
+        pond.run.timestep = 1;
+        queue->actions().push_back(Action::actionFromUrl("action=debugprint*model=pond*timestep=1"));
+        queue->actions().push_back(Action::actionFromUrl("action=test*n=after"));
+        manager->setPending(true);
+        ActionManager::FlushAllQueues();
+        ActionManager::FlushAllQueues();
+        EXPECT_EQ(performed, c.performed);
+    }
+    jovTools::jovProperty::setPropertyValue("disable.queue.deletion", "false");
+}
+
 TEST_F(ActionManagerTest, ScriptQueueStopsAtTheFirstUnreachedStep)
 {
     // Both queues hold, in generated order, an action due at 9 ahead of an untimed one.

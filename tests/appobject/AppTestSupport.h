@@ -4,6 +4,7 @@
 // it, a model that counts its steps and raises events from its worker thread,
 // a listener that records events in order, and an event-loop pump.
 
+#include "TestSupport.h"
 #include "app/runtime/AppServices.h"
 #include "app/runtime/VornikApp.h"
 #include "jovTools/base/jovPrompt.h"
@@ -138,14 +139,7 @@ private:
 // Runs the event loop until the condition holds or the time is up.
 inline bool pumpUntil(const std::function<bool()> &condition, int timeoutMs = 10000)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
+    return testsupport::pumpUntil(condition, timeoutMs);
 }
 
 inline void pumpFor(int milliseconds)

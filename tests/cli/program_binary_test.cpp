@@ -216,6 +216,52 @@ TEST(ProgramBinary, CourseBuildActionsRunFromTheCommandLine)
 
 namespace {
 
+// The program's folders in `base`: bin/vornik, and the repository's
+// properties with the lab `startLab` to start.
+bool makeProgramBase(const QString &base, const QByteArray &startLab)
+{
+    return QDir().mkpath(base + "/bin")
+           && QFile::link(QFileInfo(programPath()).canonicalFilePath(), base + "/bin/vornik")
+           && writeFile(base + "/labs/jovProps.xml",
+                        readFile(QStringLiteral(VORNIK_SOURCE_DIR "/labs/jovProps.xml"))
+                            .replace("<value>duckweed_pond</value>", "<value>" + startLab + "</value>"));
+}
+
+struct WindowProgramRun
+{
+    bool ended = false;
+    QProcess::ExitStatus status = QProcess::CrashExit;
+    int code = -1;
+    QByteArray out;
+    QByteArray err;
+};
+
+// Starts the window program of the folders in `base` without a display, with
+// a home of its own (its settings and its one-instance lock are its own), and
+// waits until it ends (it is ended when it does not end in time).
+WindowProgramRun runWindowProgram(const QString &base, int timeoutMs)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
+        environment.remove(name);
+    environment.insert("HOME", base + "/home");
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(base + "/bin/vornik", QStringList());
+    WindowProgramRun run;
+    run.ended = process.waitForFinished(timeoutMs);
+    if (!run.ended) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    run.status = process.exitStatus();
+    run.code = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
 // The window program as its entry composes it, on a small start lab with a
 // pond model and an output log: the lab's load actions add a line to the
 // log, take a row and write it, ask for a log that is not there, and quit.
@@ -226,13 +272,8 @@ TEST(ProgramBinary, TheStartLabsOutputLogHoldsTheValuesOfItsModel)
     if (!QFileInfo(programPath()).isExecutable())
         GTEST_SKIP() << "the program is not built beside the tests";
     QTemporaryDir dir;
-    ASSERT_TRUE(QDir().mkpath(dir.path() + "/bin"));
-    ASSERT_TRUE(QFile::link(QFileInfo(programPath()).canonicalFilePath(), dir.path() + "/bin/vornik"));
+    ASSERT_TRUE(makeProgramBase(dir.path(), "loglab"));
     const QString lab = dir.path() + "/labs/loglab";
-    // The repository's properties, with this lab to start.
-    ASSERT_TRUE(writeFile(dir.path() + "/labs/jovProps.xml",
-                          readFile(QStringLiteral(VORNIK_SOURCE_DIR "/labs/jovProps.xml"))
-                              .replace("<value>duckweed_pond</value>", "<value>loglab</value>")));
     ASSERT_TRUE(writeFile(lab + "/exps.xml", "<Exps><Exp>Section_0</Exp></Exps>\n"));
     ASSERT_TRUE(writeFile(lab + "/model.xml",
                           "<ZylTumbalModel>\n\t<ModelName>pond</ModelName>\n"
@@ -274,24 +315,11 @@ TEST(ProgramBinary, TheStartLabsOutputLogHoldsTheValuesOfItsModel)
                           "\t<jovAction>action=quit</jovAction>\n"
                           "</Interface>\n"));
 
-    // Its own home: its settings and its one-instance lock are its own.
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
-        environment.remove(name);
-    environment.insert("HOME", dir.path() + "/home");
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    QProcess process;
-    process.setProcessEnvironment(environment);
-    process.start(dir.path() + "/bin/vornik", QStringList());
-    const bool quit = process.waitForFinished(20000);
-    if (!quit) {
-        process.kill();
-        process.waitForFinished(5000);
-    }
-    const QByteArray err = process.readAllStandardError();
-    ASSERT_TRUE(quit) << "the program did not quit:\n" << process.readAllStandardOutput().constData() << err.constData();
-    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(process.exitCode(), 0) << err.constData();
+    const WindowProgramRun run = runWindowProgram(dir.path(), 20000);
+    const QByteArray &err = run.err;
+    ASSERT_TRUE(run.ended) << "the program did not quit:\n" << run.out.constData() << err.constData();
+    EXPECT_EQ(run.status, QProcess::NormalExit);
+    EXPECT_EQ(run.code, 0) << err.constData();
 
     const QStringList logs = QDir(dir.path()).entryList({"pond-*.txt"}, QDir::Files);
     ASSERT_EQ(logs.size(), 1) << "no log written:\n" << err.constData();
@@ -299,6 +327,58 @@ TEST(ProgramBinary, TheStartLabsOutputLogHoldsTheValuesOfItsModel)
               "Timestep\tDepth\tEnergy\t\nhello\t\n0\t1.50\t5.000\t5.000\t5.000\t\n");
     EXPECT_FALSE(err.contains("is not defined")) << err.constData();
     EXPECT_TRUE(err.contains("Action \"writeoutputlog\": no output log \"NoSuchLog\"")) << err.constData();
+}
+
+} // namespace
+
+namespace {
+
+// The window program on a start lab of two sections whose first section's
+// load actions step the pond and load the second section, at once or as an
+// action timed by absolute or relative step (it waits in the pond's queue
+// and runs from there when the step is reached); the second section's load
+// actions quit. The second section loads and the program quits cleanly,
+// after the first section's window content was set aside.
+TEST(ProgramBinary, ALabSwitchedByItsOwnLoadActionsLoadsTheNextSectionAndQuits)
+{
+    if (!QFileInfo(programPath()).isExecutable())
+        GTEST_SKIP() << "the program is not built beside the tests";
+    const QByteArray switches[] = {
+        "action=loadexperiment*lab=switchlab*experiment=Section_1",
+        "action=loadexperiment*lab=switchlab*experiment=Section_1*model=pond*timestep=1",
+        "action=loadexperiment*lab=switchlab*experiment=Section_1*model=pond*timestep=+1",
+    };
+    for (const QByteArray &loadNext : switches) {
+        SCOPED_TRACE(loadNext.constData());
+        QTemporaryDir dir;
+        ASSERT_TRUE(makeProgramBase(dir.path(), "switchlab"));
+        const QString lab = dir.path() + "/labs/switchlab";
+        ASSERT_TRUE(writeFile(lab + "/exps.xml", "<Exps><Exp>Section_0</Exp></Exps>\n"));
+        ASSERT_TRUE(writeFile(lab + "/model.xml", readFile(QStringLiteral(VORNIK_SOURCE_DIR "/labs/duckweed_pond/model.xml"))));
+        ASSERT_TRUE(writeFile(lab + "/interface.xml",
+                              "<Interface>\n"
+                              "\t<Model><Id>pond</Id><Path>model.xml</Path></Model>\n"
+                              "\t<MainPanel><ScreenRect><MinX>0</MinX><MinY>0</MinY><Width>200</Width><Height>100</Height>"
+                              "</ScreenRect>\n"
+                              "\t\t<Button><ViewId>Go</ViewId><Text>Go</Text><ScreenRect><MinX>0</MinX><MinY>0</MinY>"
+                              "<Width>80</Width><Height>28</Height></ScreenRect></Button>\n"
+                              "\t</MainPanel>\n"
+                              "</Interface>\n"));
+        ASSERT_TRUE(writeFile(lab + "/Section_0/interface.xml",
+                              "<Interface>\n"
+                              "\t<jovAction>action=runsimulation*mode=step*model=pond</jovAction>\n"
+                              "\t<jovAction>" + loadNext + "</jovAction>\n"
+                              "</Interface>\n"));
+        ASSERT_TRUE(writeFile(lab + "/Section_1/interface.xml",
+                              "<Interface>\n\t<jovAction>action=quit</jovAction>\n</Interface>\n"));
+
+        const WindowProgramRun run = runWindowProgram(dir.path(), 30000);
+        ASSERT_TRUE(run.ended) << "the program did not quit:\n" << run.out.constData() << run.err.constData();
+        EXPECT_EQ(run.status, QProcess::NormalExit) << run.err.constData();
+        EXPECT_EQ(run.code, 0) << run.err.constData();
+        EXPECT_TRUE(run.out.contains("Loading properties from: " + lab.toUtf8() + "/Section_1/interface.xml"))
+            << run.out.constData();
+    }
 }
 
 } // namespace

@@ -4,7 +4,12 @@
 #include <QString>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace testsupport {
+
+// Turns the event loop until the condition holds; false when it does not in time.
+bool pumpUntil(const std::function<bool()> &condition, int timeoutMs = 20000);
 
 // Path of a file under tests/fixtures.
 QString fixturePath(const QString &relative);

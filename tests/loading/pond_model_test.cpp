@@ -3,6 +3,7 @@
 // hundred steps driven by actions, its controls reach its values, and a run
 // reseeded with the same seed repeats itself.
 #include "LoadingTestSupport.h"
+#include "TestSupport.h"
 #include "action/ActionManager.h"
 #include "app/lab/LabLoading.h"
 #include "app/models/ModelCommands.h"
@@ -35,14 +36,7 @@ namespace {
 
 bool pondPumpUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
+    return testsupport::pumpUntil(condition, timeoutMs);
 }
 
 int pondPerform(const std::string &text)

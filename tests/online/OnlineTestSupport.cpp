@@ -1,4 +1,5 @@
 #include "OnlineTestSupport.h"
+#include "TestSupport.h"
 
 #include "app/runtime/AppServices.h"
 #include "online/net/jovNetworkUtils.h"
@@ -66,14 +67,7 @@ QString sha256Hex(const QByteArray &bytes)
 
 bool pumpUntil(const std::function<bool()> &condition, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
+    return testsupport::pumpUntil(condition, timeoutMs);
 }
 
 void pumpFor(int milliseconds)

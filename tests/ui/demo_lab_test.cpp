@@ -2,7 +2,7 @@
 // repository's labs: the main panel and its seven buttons, the window's size,
 // place and title, buttons that move through the scenes and grow the pond,
 // the lab drawing tool, the authoring windows, and closing the window.
-#include "LabWindowTestSupport.h"
+#include "DemoLabSupport.h"
 
 #include "action/ActionManager.h"
 #include "app/lab/DrawToolParts.h"
@@ -54,6 +54,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMessageBox>
 #include <QMenu>
@@ -83,34 +84,12 @@ namespace {
 const char *const kDemoButtons[] = {"BackButton",       "NextButton",       "GrowButton",   "FastGrowthButton",
                                     "SlowGrowthButton", "MoreSnailsButton", "RestartButton"};
 
-bool demoPumpUntil(const std::function<bool()> &condition, int timeoutMs = 20000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    return true;
-}
-
-// The model's timestep once every step handed to a worker has been delivered
-// on the main thread; -1 while one is still out (the worker writes the
-// timestep as it steps, so it is not read meanwhile).
-int deliveredTimestep(vornik::VornikApp &app, ZylModel::VisibleModel *model)
-{
-    if (app.getModelState(model) != vornik::ModelState::Idle || model->isProcessingStep())
-        return -1;
-    return model->getGlobalTimestep();
-}
-
 // Pumps until no step of the model is out, then answers its timestep (-1 when
 // that does not happen in time).
 int settledTimestep(vornik::VornikApp &app, ZylModel::VisibleModel *model)
 {
     int timestep = -1;
-    demoPumpUntil([&] { return (timestep = deliveredTimestep(app, model)) >= 0; });
+    pumpUntil([&] { return (timestep = deliveredTimestep(app, model)) >= 0; });
     return timestep;
 }
 
@@ -144,75 +123,21 @@ class DemoLabTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ZylModel::registerEngine();
-        vornik::LabParts::clear();
-        vornik::Scene::clearScenes();
-        vornik::ExperimentLoader::sStartupLoaded = false;
-        jovTools::jovDataHolder::clearAllDataHolders();
-        vornik::appServices() = vornik::AppServices();
-        jovTools::jovProperty::sPropertyExtension = "UNSET";
-        ASSERT_TRUE(base.isValid());
-        baseDir = jovTools::jovString(base.path().toUtf8());
-        ASSERT_TRUE(jovTools::jovFileUtils::copyDirectory(jovTools::jovString(VORNIK_SOURCE_DIR) + "/labs",
-                                                          baseDir + "/labs", true));
-        QDir().mkpath(base.path() + "/bin");
-        if (beforeStart)
-            beforeStart();
-
-        // As the program's entry installs the parts.
-        vornik::registerApplicationCommands();
-        vornik::registerModelCommands();
-        vornik::registerDataCommands();
-        vornik::installLabLoading();
-        vornik::installViewToolkit();
-        vornik::installDrawToolParts();
-        vornik::installLabDrawTool();
-        vornik::installLandscapeView();
-        vornik::installInfoWindows();
-        vornik::installLabGraphs();
-        jovTools::jovGraphicsTool::setLabPathFunction([] { return vornik::LabHost::get()->getCurrentLabPath(); });
-        scope = std::make_unique<LabWindowScope>();
-        hadGui = jovGlobals::gHasGui;
-        jovGlobals::gHasGui = true;
-
-        program = (base.path() + "/bin/vornik").toUtf8();
-        argv[0] = program.data();
-        testing::internal::CaptureStdout();
-        app = std::make_unique<vornik::VornikApp>(argc, argv);
-        app->initialize();
-        vornik::ActionManager::FlushAllQueues();
-        startOutput = testing::internal::GetCapturedStdout();
+        run = std::make_unique<DemoLabRun>(beforeStart);
+        app = run->app.get();
+        baseDir = run->baseDir;
+        startOutput = run->startOutput;
     }
 
-    void TearDown() override
-    {
-        app.reset();
-        jovGlobals::gHasGui = hadGui;
-        scope.reset();
-        vornik::InfoWindow::deleteAllInfoWindows();
-        vornik::uninstallInfoWindows();
-        vornik::uninstallLabGraphs();
-        vornik::uninstallLandscapeView();
-        vornik::setLabDrawingToolSource({});
-        jovTools::jovMouse::setPositionSource(nullptr);
-        jovTools::jovGraphicsTool::setLabPathFunction(nullptr);
-        vornik::Scene::clearScenes();
-        jovTools::jovComboAction::deleteComboActions(0);
-        jovTools::jovDataHolder::clearAllDataHolders();
-        vornik::ExperimentLoader::sStartupLoaded = false;
-    }
+    void TearDown() override { run.reset(); }
 
-    QTemporaryDir base;
+    std::unique_ptr<DemoLabRun> run;
+    vornik::VornikApp *app = nullptr;
     jovTools::jovString baseDir;
-    QByteArray program;
-    char *argv[2] = {nullptr, nullptr};
-    int argc = 1;
-    bool hadGui = false;
-    std::unique_ptr<LabWindowScope> scope;
-    std::unique_ptr<vornik::VornikApp> app;
     std::string startOutput;
-    // Runs once the labs are copied, before the program starts.
-    std::function<void()> beforeStart;
+    // Runs once the labs are copied (given the copy's folder), before the
+    // program starts.
+    std::function<void(const QString &labs)> beforeStart;
 };
 
 TEST_F(DemoLabTest, TheWindowHoldsTheMainPanelAndItsSevenWorkingButtons)
@@ -264,7 +189,7 @@ TEST_F(DemoLabTest, TheWindowHoldsTheMainPanelAndItsSevenWorkingButtons)
 
     demoButton("NextButton")->simulateButtonPush(true, true, false, false);
     vornik::ActionManager::FlushAllQueues();
-    EXPECT_TRUE(demoPumpUntil(
+    EXPECT_TRUE(pumpUntil(
         [] { return str(jovTools::jovDataHolder::getDataHolderValue("CurrentScene")) == "Sprouting"; }));
     EXPECT_TRUE(demoButton("GrowButton")->isVisible()) << "the next scene shows Grow";
 
@@ -273,12 +198,12 @@ TEST_F(DemoLabTest, TheWindowHoldsTheMainPanelAndItsSevenWorkingButtons)
     const int start = settledTimestep(*app, pond);
     ASSERT_GE(start, 0);
     demoButton("GrowButton")->simulateButtonPush(true, true, false, false);
-    EXPECT_TRUE(demoPumpUntil([&] { return deliveredTimestep(*app, pond) >= start + 7; }));
-    demoPumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(pumpUntil([&] { return deliveredTimestep(*app, pond) >= start + 7; }));
+    pumpUntil([] { return false; }, 200);
     EXPECT_EQ(settledTimestep(*app, pond), start + 7) << "one week, seven steps";
 
     demoButton("RestartButton")->simulateButtonPush(true, true, false, false);
-    EXPECT_TRUE(demoPumpUntil([&] { return deliveredTimestep(*app, pond) == 0; }));
+    EXPECT_TRUE(pumpUntil([&] { return deliveredTimestep(*app, pond) == 0; }));
 }
 
 TEST_F(DemoLabTest, TheLabDrawingToolIsTheGlobalToolAndEachLoadEmptiesIt)
@@ -310,7 +235,7 @@ TEST_F(DemoLabTest, TheLabDrawingToolIsTheGlobalToolAndEachLoadEmptiesIt)
     MainFrame *frame = MainFrame::existingFrame();
     QPointer<vornik::MainInterfacePanel> old = frame->getMainPanel();
     vornik::ActionManager::PerformAction("action=loadexperiment*lab=duckweed_pond*experiment=Section_1", nullptr, false, vornik::ActionOrigin::Program);
-    EXPECT_TRUE(demoPumpUntil([&] { return frame->getMainPanel() != old.data(); }));
+    EXPECT_TRUE(pumpUntil([&] { return frame->getMainPanel() != old.data(); }));
     EXPECT_EQ(MainFrame::existingFrame(), frame);
     EXPECT_EQ(frame->geometry().size(), QSize(900, 600 + frame->extraHeight()));
     runDeferredDeletes();
@@ -380,12 +305,12 @@ TEST_F(DemoLabTest, ThePondLandscapeFollowsTheModelAndShowsItsPictures)
 
     demoButton("NextButton")->simulateButtonPush(true, true, false, false);
     vornik::ActionManager::FlushAllQueues();
-    ASSERT_TRUE(demoPumpUntil([] { return demoButton("GrowButton")->isVisible(); }));
+    ASSERT_TRUE(pumpUntil([] { return demoButton("GrowButton")->isVisible(); }));
     const int start = settledTimestep(*app, pond);
     ASSERT_GE(start, 0);
     demoButton("GrowButton")->simulateButtonPush(true, true, false, false);
-    ASSERT_TRUE(demoPumpUntil([&] { return deliveredTimestep(*app, pond) >= start + 7; }));
-    demoPumpUntil([] { return false; }, 200);
+    ASSERT_TRUE(pumpUntil([&] { return deliveredTimestep(*app, pond) >= start + 7; }));
+    pumpUntil([] { return false; }, 200);
 
     // One drawn individual for each living individual of the pond, and no other.
     std::set<ZylModel::Individual *> living;
@@ -404,7 +329,7 @@ TEST_F(DemoLabTest, ThePondLandscapeFollowsTheModelAndShowsItsPictures)
     };
     // The landscape refreshes on the main thread after the last step; a
     // loaded machine may take a while to get there.
-    demoPumpUntil(gather, 5000);
+    pumpUntil(gather, 5000);
     EXPECT_EQ(drawn.size(), landscape->getDrawnIndividuals().size());
     EXPECT_EQ(drawn, living);
     // How far the duckweed spread is the model's own affair (it draws at
@@ -564,7 +489,7 @@ TEST_F(DemoLabTest, TheGrowthSliderBreedingFieldAndDayLabelAreBoundToThePond)
     // A week of growth shows in days.
     demoButton("NextButton")->simulateButtonPush(true, true, false, false);
     vornik::ActionManager::FlushAllQueues();
-    EXPECT_TRUE(demoPumpUntil(
+    EXPECT_TRUE(pumpUntil(
         [] { return str(jovTools::jovDataHolder::getDataHolderValue("CurrentScene")) == "Sprouting"; }));
     const int start = settledTimestep(*app, pond);
     ASSERT_GE(start, 0);
@@ -577,8 +502,8 @@ TEST_F(DemoLabTest, TheGrowthSliderBreedingFieldAndDayLabelAreBoundToThePond)
     vornik::ActionManager::FlushAllQueues();
     EXPECT_NEAR(pondParameter(pond, "SnailBreeding"), 0.5, 1e-6);
     EXPECT_EQ(str(field->getText()), "0.50") << "the value the pond took";
-    EXPECT_TRUE(demoPumpUntil([&] { return deliveredTimestep(*app, pond) >= start + 7; }));
-    demoPumpUntil([] { return false; }, 200);
+    EXPECT_TRUE(pumpUntil([&] { return deliveredTimestep(*app, pond) >= start + 7; }));
+    pumpUntil([] { return false; }, 200);
     EXPECT_EQ(str(day->getData()), std::to_string(start + 7) + " days");
     EXPECT_EQ(str(day->getCurrentText()), std::to_string(start + 7) + " days") << "refreshed after the steps";
 }
@@ -683,10 +608,10 @@ TEST_F(DemoLabTest, DuckweedSpawnedIntoADraggedRectangleAppearsAtOnceAndSelected
     if (drawnOf("Snail").size() < 2) {
         demoButton("NextButton")->simulateButtonPush(true, true, false, false);
         vornik::ActionManager::FlushAllQueues();
-        ASSERT_TRUE(demoPumpUntil([] { return demoButton("MoreSnailsButton")->isVisible(); }));
+        ASSERT_TRUE(pumpUntil([] { return demoButton("MoreSnailsButton")->isVisible(); }));
         demoButton("MoreSnailsButton")->simulateButtonPush(true, true, false, false);
         vornik::ActionManager::FlushAllQueues();
-        demoPumpUntil([&] { return drawnOf("Snail").size() >= 2 && !pond->isProcessingStep(); }, 5000);
+        pumpUntil([&] { return drawnOf("Snail").size() >= 2 && !pond->isProcessingStep(); }, 5000);
     }
     std::vector<vornik::UIIndividual *> snails = drawnOf("Snail");
     ASSERT_GE(snails.size(), 2u);
@@ -747,7 +672,7 @@ TEST_F(DemoLabTest, ThePondMenuOpensByNameAndMovesToTheNextScene)
     QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
     EXPECT_TRUE(controller->handleKeyPress(&enter));
     EXPECT_EQ(controller->activeMenu(), nullptr);
-    EXPECT_TRUE(demoPumpUntil(
+    EXPECT_TRUE(pumpUntil(
         [] { return str(jovTools::jovDataHolder::getDataHolderValue("CurrentScene")) == "Sprouting"; }));
 
     jovTools::jovPrompt::setAccessiblePrompt(nullptr);
@@ -873,8 +798,8 @@ TEST_F(DemoLabTest, AnOpenedRunsGraphStartsAtItsDayAndSaysSo)
     const auto stepDays = [&](int count) {
         const int start = settledTimestep(*app, pond);
         EXPECT_EQ(perform("action=runsimulation*model=pond*mode=step*stepcount=" + std::to_string(count)), 0);
-        EXPECT_TRUE(demoPumpUntil([&] { return deliveredTimestep(*app, pond) >= start + count; }));
-        demoPumpUntil([] { return false; }, 100);
+        EXPECT_TRUE(pumpUntil([&] { return deliveredTimestep(*app, pond) >= start + count; }));
+        pumpUntil([] { return false; }, 100);
     };
     // The note's ink: what the place of the note shows besides the curves
     // (the plot's top left corner without a note).
@@ -903,7 +828,7 @@ TEST_F(DemoLabTest, AnOpenedRunsGraphStartsAtItsDayAndSaysSo)
     ASSERT_EQ(settledTimestep(*app, pond), 0);
 
     ASSERT_EQ(perform("action=loadsimfile*model=pond*simfile=" + str(baseDir) + "/labs/duckweed_pond/week1.sim"), 0);
-    demoPumpUntil([] { return false; }, 100);
+    pumpUntil([] { return false; }, 100);
     EXPECT_EQ(pond->getGlobalTimestep(), 7);
     EXPECT_EQ(days(), std::vector<float>{7}) << "the run file holds day 7 alone";
     EXPECT_EQ(str(graph->getPlotNote()), "Run opened at day 7: a run file keeps no earlier days");
@@ -914,7 +839,7 @@ TEST_F(DemoLabTest, AnOpenedRunsGraphStartsAtItsDayAndSaysSo)
 
     ASSERT_EQ(perform("action=runsimulation*model=pond*mode=reset"), 0);
     ASSERT_EQ(settledTimestep(*app, pond), 0);
-    demoPumpUntil([] { return false; }, 100);
+    pumpUntil([] { return false; }, 100);
     EXPECT_EQ(days(), std::vector<float>{0});
     EXPECT_EQ(str(graph->getPlotNote()), "");
 }
@@ -939,7 +864,7 @@ TEST_F(DemoLabTest, TheButtonsSetTheControlsThatShowThePondsValues)
                                Press{"SlowGrowthButton", 0.05, 0.25}, Press{"RestartButton", 0.05, 0.25}}) {
         demoButton(press.button)->simulateButtonPush(true, true, false, false);
         vornik::ActionManager::FlushAllQueues();
-        ASSERT_TRUE(demoPumpUntil([&] { return !pond->isProcessingStep(); })) << press.button;
+        ASSERT_TRUE(pumpUntil([&] { return !pond->isProcessingStep(); })) << press.button;
         vornik::ActionManager::FlushAllQueues();
         EXPECT_NEAR(pondParameter(pond, "DuckweedGrowth"), press.growth, 1e-6) << press.button;
         EXPECT_NEAR(pondParameter(pond, "SnailBreeding"), press.breeding, 1e-6) << press.button;
@@ -1019,18 +944,18 @@ TEST_F(DemoLabTest, TheWindowResizesAndEveryScenesPondShowsWhole)
     auto goTo = [](const char *button, const char *scene) {
         demoButton(button)->simulateButtonPush(true, true, false, false);
         vornik::ActionManager::FlushAllQueues();
-        return demoPumpUntil([&] { return str(jovTools::jovDataHolder::getDataHolderValue("CurrentScene")) == scene; });
+        return pumpUntil([&] { return str(jovTools::jovDataHolder::getDataHolderValue("CurrentScene")) == scene; });
     };
     EXPECT_TRUE(pondShowsWhole()) << "Intro";
     ASSERT_TRUE(goTo("NextButton", "Sprouting"));
     ASSERT_TRUE(goTo("NextButton", "Counting"));
-    demoPumpUntil([] { return false; }, 100);
+    pumpUntil([] { return false; }, 100);
     EXPECT_EQ(pond->size(), QSize(520, 520));
     EXPECT_TRUE(pondShowsWhole()) << "Counting";
 
     frame->resize(1300, 900 + frame->extraHeight());
-    ASSERT_TRUE(demoPumpUntil([&] { return pond->width() > 520; }, 5000));
-    demoPumpUntil([] { return false; }, 100);
+    ASSERT_TRUE(pumpUntil([&] { return pond->width() > 520; }, 5000));
+    pumpUntil([] { return false; }, 100);
     EXPECT_EQ(pond->width(), pond->height()) << "a square pond";
     EXPECT_GT(page->height(), 600);
     EXPECT_GT(page->width(), 360);
@@ -1043,7 +968,7 @@ TEST_F(DemoLabTest, TheWindowResizesAndEveryScenesPondShowsWhole)
     const QSize pageSize = page->size();
     const QSize pondSize = pond->size();
     ASSERT_TRUE(goTo("BackButton", "Sprouting"));
-    demoPumpUntil([] { return false; }, 100);
+    pumpUntil([] { return false; }, 100);
     EXPECT_EQ(page->size(), pageSize) << "the scene keeps the layout's sizes";
     EXPECT_EQ(pond->size(), pondSize);
 }
@@ -1109,7 +1034,7 @@ TEST_F(DemoLabTest, TheLabsMenusDoWhatTheySayAndTheStatusBarShowsTheHints)
     EXPECT_TRUE(frame->statusBar()->isVisibleTo(frame));
     demoButton("NextButton")->simulateButtonPush(true, true, false, false);
     vornik::ActionManager::FlushAllQueues();
-    EXPECT_TRUE(demoPumpUntil(
+    EXPECT_TRUE(pumpUntil(
         [&] { return frame->statusBar()->currentMessage() == QStringLiteral("Press Grow to let a week pass"); }));
 }
 
@@ -1123,18 +1048,19 @@ class LoadAlertTest : public DemoLabTest, public ::testing::WithParamInterface<b
 protected:
     void SetUp() override
     {
-        beforeStart = [this] {
-            const QString lab = base.path() + "/labs/small_pond";
+        beforeStart = [this](const QString &labs) {
+            const QString root = QFileInfo(labs).path();
+            const QString lab = root + "/labs/small_pond";
             ASSERT_TRUE(QDir().mkpath(lab + "/Section_0"));
-            ASSERT_TRUE(QFile::copy(base.path() + "/labs/duckweed_pond/model.xml", lab + "/model.xml"));
+            ASSERT_TRUE(QFile::copy(root + "/labs/duckweed_pond/model.xml", lab + "/model.xml"));
             writeText(lab + "/interface.xml",
                       "<Interface><FrameTitle>Small Pond</FrameTitle><Model><Id>pond</Id><Path>model.xml</Path></Model>"
                       + panelWithButton()
-                      + "<OutputLog><Id>PondLog</Id><Model>pond</Model><OutputFile>" + base.path().toStdString()
+                      + "<OutputLog><Id>PondLog</Id><Model>pond</Model><OutputFile>" + root.toStdString()
                       + "/pond_log.txt</OutputFile><DataSources><Timestep/><IndividualTrait><Site>Pond</Site>"
                         "<Species>Frog</Species><Trait>Energy</Trait></IndividualTrait></DataSources></OutputLog>"
                         "</Interface>");
-            writeText(base.path() + "/labs/jovProps.xml",
+            writeText(root + "/labs/jovProps.xml",
                       std::string("<jovProperties>")
                           + "<jovProperty><name>startup.lab</name><value>small_pond</value></jovProperty>"
                           + "<jovProperty><name>default.user</name><value>true</value></jovProperty>"
@@ -1185,7 +1111,7 @@ TEST_P(LoadAlertTest, AnAlertWhileTheLabLoadsLeavesTheWindowCentredWhollyOnTheSc
     MainFrame *frame = MainFrame::existingFrame();
     ASSERT_NE(frame, nullptr);
     EXPECT_EQ(frame->windowTitle(), "Small Pond");
-    demoPumpUntil([] { return false; }, 100);
+    pumpUntil([] { return false; }, 100);
     ASSERT_TRUE(frame->isVisible());
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
     const int height = 300 + frame->extraHeight();

@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QUrl>
 
 #include <cstdio>
@@ -268,7 +269,12 @@ void HtmlQtBridge::servePerformAction(Call &call)
     }
     Action::dispose(parsed);
     const jovString place = mView ? HtmlView::pagePlace(QUrl(mView->getCurrentUrl().toQString())) : jovString();
+    // The action may delete the page's view, and this bridge with it (a
+    // "deleteview" of the panel that holds it): no one is left to answer.
+    const QPointer<HtmlQtBridge> alive(this);
     const int result = ActionManager::PerformAction(text, nullptr, false, ActionOrigin::Page, place);
+    if (!alive)
+        return;
     // An action that waits to run (in its model's queue, timed, or held
     // while a lab loads or the queues are paused) is accepted: it runs.
     const bool waits = result == ActionManager::Queued || result == ActionManager::HeldWhileLoading

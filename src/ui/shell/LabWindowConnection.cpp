@@ -107,14 +107,17 @@ void installLabWindow()
                        frame->raise();
                    }});
 
-    // The drawing tool is deleted at quit while the window's views live on
-    // until the program ends: they let go of it first.
+    // The drawing tool is deleted at quit while the views live on until the
+    // program ends: the window's, and those out of it, such as a main panel a
+    // lab load set aside that goes only when the event loop has ended. They
+    // let go of it first.
     QuitReleases::add(quitorder::DrawTool - 10, "lab window views", [] {
-        MainFrame *frame = MainFrame::existingFrame();
-        if (!frame)
+        if (!windowSystem())
             return;
-        for (jovTools::jovView *view : frame->findChildren<jovTools::jovView *>())
-            view->setDrawTool(nullptr);
+        for (QWidget *widget : QApplication::allWidgets()) {
+            if (auto *view = qobject_cast<jovTools::jovView *>(widget))
+                view->setDrawTool(nullptr);
+        }
     });
 }
 
