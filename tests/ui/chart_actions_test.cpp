@@ -221,6 +221,7 @@ TEST_F(ChartActionsTest, APagesTableSizeIsBoundedAndTold)
     } cases[] = {
         {"{rows:1000}{columns:1001}{showGrid:true}", vornik::ActionOrigin::Page, 2, 2, true},
         {"{rows:100000000000}", vornik::ActionOrigin::Page, 2, 2, true},
+        {"{rows:100000000}{columns:0}", vornik::ActionOrigin::Page, 2, 2, true},
         {"{rows:1000}{columns:1000}", vornik::ActionOrigin::Page, 1000, 1000, false},
         {"{columns:1001}", vornik::ActionOrigin::Page, 1000, 1000, true},
         {"{rows:1000}{columns:1001}", vornik::ActionOrigin::View, 1000, 1001, false},

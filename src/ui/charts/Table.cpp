@@ -133,9 +133,11 @@ bool Table::configureTable(const jovString &config)
     QString rows, columns;
     bool hasRows = value("rows", rows);
     bool hasColumns = value("columns", columns);
-    // A page's size is bounded: every cell costs room whether written or not.
+    // A page's size is bounded: every cell costs room whether written or not,
+    // and so does every row and column of an empty table.
     if ((hasRows || hasColumns) && (jovTools::jovDataMark::landing(watch.tookIn()) || isFromOutside())) {
-        const double cells = (hasRows ? countOf(rows) : rowCount()) * (hasColumns ? countOf(columns) : columnCount());
+        const double cells = std::max(1.0, hasRows ? countOf(rows) : rowCount())
+                             * std::max(1.0, hasColumns ? countOf(columns) : columnCount());
         if (cells > double(pagebounds::kTableCells)) {
             pagebounds::tellRefused(jovString("table ") + getViewId() + ", rows and columns",
                                     jovString("a page gives a table at most ")
