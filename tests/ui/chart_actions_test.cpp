@@ -16,6 +16,7 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 #include <QtCharts/QChart>
+#include <QtCharts/QLineSeries>
 #include <QtCharts/QValueAxis>
 
 using namespace labwindowtest;
@@ -175,6 +176,74 @@ TEST_F(ChartActionsTest, ExportDataToClipboardAndFiles)
     }
     EXPECT_FALSE(QFile::exists(outside.path() + "/linked.txt"));
     EXPECT_FALSE(QFile::exists(dir.path() + "/linked.txt"));
+}
+
+// A page's "configurechart" is bounded as its writes into a series' holder:
+// 20,001 points are refused and told, the lab's own are taken.
+TEST_F(ChartActionsTest, APagesConfigureChartIsBounded)
+{
+    auto *chart =
+        make<vornik::Chart>("Chart", "AcBoundChart", "<LineSeries>{name:Bounded}{data:0,1; 2,3}</LineSeries>");
+    std::string xs;
+    for (int i = 0; i <= 20000; ++i)
+        xs += (i > 0 ? "," : "") + std::to_string(i);
+    const std::string action =
+        "action=configurechart*chart=AcBoundChart*target=Bounded*config={data:" + xs + "; " + xs + "}";
+    for (const vornik::ActionOrigin origin : {vornik::ActionOrigin::Page, vornik::ActionOrigin::View}) {
+        SCOPED_TRACE(vornik::actionOriginName(origin));
+        const bool page = origin == vornik::ActionOrigin::Page;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ActionManager::PerformAction(jovString(action.c_str()), nullptr, false, origin), 0);
+        const std::string told = testing::internal::GetCapturedStderr();
+        auto *line = qobject_cast<QtCharts::QLineSeries *>(chart->getSeriesWithName("Bounded"));
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->count(), page ? 2 : 20001);
+        EXPECT_EQ(told.find("Refused (page): chart AcBoundChart, series Bounded: a page gives a chart series at most "
+                            "20,000 points")
+                      != std::string::npos,
+                  page)
+            << told;
+    }
+}
+
+// A page's "configuretable" gives a table at most a million cells: a larger
+// size is refused and told on standard error, the rest of the configuration
+// applies; the lab's own size is taken, and so is a page's within the bound.
+TEST_F(ChartActionsTest, APagesTableSizeIsBoundedAndTold)
+{
+    auto *table = make<vornik::Table>("Table", "AcSizedTable", "<Configuration>{rows:2}{columns:2}</Configuration>");
+    const struct
+    {
+        const char *config;
+        vornik::ActionOrigin origin;
+        int rows, columns;
+        bool told;
+    } cases[] = {
+        {"{rows:1000}{columns:1001}{showGrid:true}", vornik::ActionOrigin::Page, 2, 2, true},
+        {"{rows:100000000000}", vornik::ActionOrigin::Page, 2, 2, true},
+        {"{rows:100000000}{columns:0}", vornik::ActionOrigin::Page, 2, 2, true},
+        {"{rows:1000}{columns:1000}", vornik::ActionOrigin::Page, 1000, 1000, false},
+        {"{columns:1001}", vornik::ActionOrigin::Page, 1000, 1000, true},
+        {"{rows:1000}{columns:1001}", vornik::ActionOrigin::View, 1000, 1001, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.config) + " " + vornik::actionOriginName(c.origin));
+        table->setShowGrid(false);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(ActionManager::PerformAction(jovString("action=configuretable*table=AcSizedTable*config=") + c.config,
+                                               nullptr, false, c.origin),
+                  0);
+        const std::string told = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::make_pair(table->rowCount(), table->columnCount()), std::make_pair(c.rows, c.columns));
+        EXPECT_EQ(told.find("Refused (page): table AcSizedTable, rows and columns: a page gives a table at most "
+                            "1,000,000 cells")
+                      != std::string::npos,
+                  c.told)
+            << told;
+        if (std::string(c.config).find("showGrid") != std::string::npos) {
+            EXPECT_TRUE(table->showGrid()) << "the rest applies";
+        }
+    }
 }
 
 } // namespace

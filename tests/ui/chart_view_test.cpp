@@ -2,24 +2,34 @@
 // holders and export.
 #include "LabWindowTestSupport.h"
 
+#include "jovTools/values/jovPageAccess.h"
 #include "ui/charts/Chart.h"
 #include "ui/shell/InterfacePanel.h"
 
 #include <QDateTime>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
 #include <QtCharts/QBoxPlotSeries>
+#include <QtCharts/QBoxSet>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
 #include <QtCharts/QDateTimeAxis>
 #include <QtCharts/QLegend>
+#include <QtCharts/QLegendMarker>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QLogValueAxis>
 #include <QtCharts/QPieSeries>
 #include <QtCharts/QPieSlice>
 #include <QtCharts/QValueAxis>
+
+#include <functional>
+#include <tuple>
 
 using namespace labwindowtest;
 using namespace QtCharts;
@@ -28,6 +38,44 @@ using jovTools::jovString;
 using vornik::Chart;
 
 namespace {
+
+// Data-set text of `count` sets: "s0,1; s1,1; ..." (pie slices, bar sets).
+std::string sets(int count, const std::string &values = ",1")
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += (i > 0 ? "; s" : "s") + std::to_string(i) + values;
+    return text;
+}
+
+// Data-set text of a point series of `count` points.
+std::string points(int count)
+{
+    std::string xs;
+    for (int i = 0; i < count; ++i)
+        xs += (i > 0 ? "," : "") + std::to_string(i);
+    return xs + "; " + xs;
+}
+
+jovString text(const std::string &text)
+{
+    return jovString(text.c_str());
+}
+
+void setHolder(const char *id, const std::string &value)
+{
+    jovDataHolder::setDataHolderValue(id, text(value));
+}
+
+template <class Series> Series *seriesOf(Chart *chart, const char *name)
+{
+    return qobject_cast<Series *>(chart->getSeriesWithName(name));
+}
+
+template <class Axis> Axis *axisOf(Chart *chart, const char *title)
+{
+    return qobject_cast<Axis *>(chart->getAxisWithTitle(title));
+}
 
 class ChartTest : public ::testing::Test
 {
@@ -210,6 +258,163 @@ TEST_F(ChartTest, PaintsItsSeries)
         countPixels(image, [](QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60; });
     EXPECT_GT(red, 500) << chart->chart()->size().width() << " " << chart->chart()->plotArea().width() << " "
                         << chart->isVisible() << " " << chart->geometry().x() << "," << chart->geometry().y();
+}
+
+// A page's slices, bar sets and boxes go into their series in one call: the
+// legend makes its markers once, and a key the window was given while a page
+// wrote 2,000 slices into the lab's pie is answered as soon as the write
+// returns (added one at a time, the slices took minutes).
+TEST_F(ChartTest, APagesEntriesGoIntoTheSeriesInOneCall)
+{
+    Chart *chart = make("<PieSeries>{name:PgPie}{data:a,1; b,2}</PieSeries>"
+                        "<BarSeries>{name:PgBars}{data:1}</BarSeries>"
+                        "<BoxPlotSeries>{name:PgBoxes}{data:1,2,3,4,5}</BoxPlotSeries>");
+    auto *pie = qobject_cast<QPieSeries *>(chart->getSeriesWithName("PgPie"));
+    auto *bars = qobject_cast<QBarSeries *>(chart->getSeriesWithName("PgBars"));
+    auto *boxes = qobject_cast<QBoxPlotSeries *>(chart->getSeriesWithName("PgBoxes"));
+    ASSERT_TRUE(pie && bars && boxes);
+    int pieAdds = 0, barAdds = 0, boxAdds = 0;
+    QObject::connect(pie, &QPieSeries::added, [&pieAdds](const QList<QPieSlice *> &) { ++pieAdds; });
+    QObject::connect(bars, &QAbstractBarSeries::barsetsAdded, [&barAdds](const QList<QBarSet *> &) { ++barAdds; });
+    QObject::connect(boxes, &QBoxPlotSeries::boxsetsAdded, [&boxAdds](const QList<QBoxSet *> &) { ++boxAdds; });
+    auto *field = new QLineEdit(parent->getWidget());
+    parent->getWidget()->show();
+    QCoreApplication::processEvents();
+
+    QElapsedTimer clock;
+    clock.start();
+    QCoreApplication::postEvent(field, new QKeyEvent(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a"));
+    {
+        const jovTools::pageaccess::PageScope page;
+        setHolder("PgPie", sets(2000));
+        setHolder("PgBars", sets(300));
+        setHolder("PgBoxes", sets(300, ",2,3,4,5"));
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(field->text(), "a") << "the key waited " << clock.elapsed() << " ms";
+    // A generous bound: the time itself is measured in bench/chart_series_data.cpp.
+    EXPECT_LT(clock.elapsed(), 30000);
+
+    EXPECT_EQ(pie->count(), 2000);
+    EXPECT_EQ(bars->count(), 300);
+    EXPECT_EQ(boxes->count(), 300);
+    EXPECT_EQ(std::make_tuple(pieAdds, barAdds, boxAdds), std::make_tuple(1, 1, 1));
+    EXPECT_EQ(chart->chart()->legend()->markers(pie).size(), 2000);
+    EXPECT_EQ(chart->chart()->legend()->markers(bars).size(), 300);
+    EXPECT_EQ(chart->exportSeriesData("PgPie", "").toByteArray().left(17), "s0,1; s1,1; s2,1;");
+}
+
+// The lab's pie is drawn, legend and all, as a pie whose slices were added
+// one at a time.
+TEST_F(ChartTest, TheLabsPieDrawsAsBefore)
+{
+    Chart *lab = make("<PieSeries>{name:LabPie}{data:Ducks,1; Snails,3; Reeds,2}</PieSeries>");
+    Chart *reference = make("<PieSeries>{name:ReferencePie}</PieSeries>");
+    auto *slices = qobject_cast<QPieSeries *>(reference->getSeriesWithName("ReferencePie"));
+    ASSERT_NE(slices, nullptr);
+    slices->append("Ducks", 1);
+    slices->append("Snails", 3);
+    slices->append("Reeds", 2);
+    parent->getWidget()->show();
+    auto paint = [](Chart *chart) {
+        chart->resize(300, 200);
+        chart->show();
+        QCoreApplication::processEvents();
+        QImage image(chart->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        chart->QWidget::render(&image);
+        return image;
+    };
+    const QImage drawn = paint(lab);
+    EXPECT_GT(countPixels(drawn, [](QRgb pixel) { return qGray(pixel) < 200; }), 5000) << "a pie is drawn";
+    EXPECT_TRUE(drawn == paint(reference));
+}
+
+// A page's write that would take a chart past a bound is refused, told on
+// standard error (not on the screen), and leaves the rest as it was; the
+// lab's own write of the same is taken, and so is a page's at the bound.
+TEST_F(ChartTest, APagesWritesAreBoundedAndTold)
+{
+    const std::string tooLong(201, 'x');
+    const std::string longest(200, 'x');
+    const struct
+    {
+        const char *label;
+        std::function<void(Chart *)> write;
+        std::function<bool(Chart *)> taken;
+        bool pageTaken;
+        const char *told;
+    } cases[] = {
+        {"2,001 slices", [](Chart *) { setHolder("BdPie", sets(2001)); },
+         [](Chart *c) { return seriesOf<QPieSeries>(c, "BdPie")->count() == 2001; }, false,
+         "series BdPie: a page gives a chart series at most 2,000 slices or bar sets; the write would give 2,001"},
+        {"2,001 bar sets", [](Chart *) { setHolder("BdBars", sets(2001)); },
+         [](Chart *c) { return seriesOf<QBarSeries>(c, "BdBars")->count() == 2001; }, false,
+         "2,000 slices or bar sets"},
+        {"20,001 points", [](Chart *) { setHolder("BdLine", points(20001)); },
+         [](Chart *c) { return seriesOf<QLineSeries>(c, "BdLine")->count() == 20001; }, false,
+         "at most 20,000 points, bars, boxes or slices; the write would give 20,001"},
+        {"20,000 points", [](Chart *) { setHolder("BdLine", points(20000)); },
+         [](Chart *c) { return seriesOf<QLineSeries>(c, "BdLine")->count() == 20000; }, true, nullptr},
+        {"a slice appended to 2,000",
+         [](Chart *c) {
+             setHolder("BdPie", sets(2000));
+             c->configureSeries(c->getSeriesWithName("BdPie"), "{appendData:more,1}");
+         },
+         [](Chart *c) { return seriesOf<QPieSeries>(c, "BdPie")->count() == 2001; }, false,
+         "2,000 slices or bar sets; the write would give 2,001"},
+        {"a slice label of 201 characters", [&tooLong](Chart *) { setHolder("BdPie", tooLong + ",1"); },
+         [](Chart *c) { return seriesOf<QPieSeries>(c, "BdPie")->count() == 1; }, false,
+         "longer than 200 characters; the write would give 201 characters"},
+        {"a title of 201 characters", [&tooLong](Chart *c) { c->configureChart(text("{title:" + tooLong + "}")); },
+         [&tooLong](Chart *c) { return c->chart()->title() == QString::fromStdString(tooLong); }, false,
+         "chart ChChart, title: a page gives a chart no title"},
+        {"a title of 200 characters", [&longest](Chart *c) { c->configureChart(text("{title:" + longest + "}")); },
+         [&longest](Chart *c) { return c->chart()->title() == QString::fromStdString(longest); }, true, nullptr},
+        {"a series name of 201 characters",
+         [&tooLong](Chart *c) { c->configureSeries(c->getSeriesWithName("BdLine"), text("{name:" + tooLong + "}")); },
+         [](Chart *c) { return c->getSeriesWithName("BdLine") == nullptr; }, false, "series BdLine, name"},
+        {"2,001 ticks", [](Chart *c) { c->configureAxis(c->getAxisWithTitle("BdValues"), "{tickcount:2001}"); },
+         [](Chart *c) { return axisOf<QValueAxis>(c, "BdValues")->tickCount() == 2001; }, false,
+         "axis BdValues, tickcount: a page gives a chart axis at most 2,000 categories or ticks"},
+        {"2,001 categories",
+         [](Chart *c) {
+             c->configureAxis(c->getAxisWithTitle("BdCategories"), text("{categories:" + sets(2001, "") + "}"));
+         },
+         [](Chart *c) { return axisOf<QBarCategoryAxis>(c, "BdCategories")->count() == 2001; }, false,
+         "axis BdCategories, categories"},
+        {"a logarithmic axis of 2,083 ticks",
+         [](Chart *c) { c->configureAxis(c->getAxisWithTitle("BdLog"), "{base:1.01}{min:1}{max:1000000000}"); },
+         [](Chart *c) { return axisOf<QLogValueAxis>(c, "BdLog")->base() < 2; }, false,
+         "axis BdLog, base, min and max"},
+        {"a label format of 500 places",
+         [](Chart *c) { c->configureAxis(c->getAxisWithTitle("BdValues"), "{labelformat:%.500f}"); },
+         [](Chart *c) { return axisOf<QValueAxis>(c, "BdValues")->labelFormat() == "%.500f"; }, false,
+         "axis BdValues, labelformat"},
+    };
+    for (const auto &c : cases) {
+        for (const bool page : {true, false}) {
+            SCOPED_TRACE(std::string(c.label) + (page ? " from a page" : " from the lab"));
+            Chart *chart = make("<ValueAxis>{title:BdValues}</ValueAxis><BarCategoryAxis>{title:BdCategories}"
+                                "</BarCategoryAxis><LogAxis>{title:BdLog}{base:10}{min:1}{max:1000}</LogAxis>"
+                                "<PieSeries>{name:BdPie}</PieSeries><BarSeries>{name:BdBars}</BarSeries>"
+                                "<LineSeries>{name:BdLine}</LineSeries>");
+            testing::internal::CaptureStderr();
+            {
+                const jovTools::pageaccess::PageScope scope(page);
+                c.write(chart);
+            }
+            const std::string told = testing::internal::GetCapturedStderr();
+            EXPECT_EQ(c.taken(chart), !page || c.pageTaken);
+            if (c.told) {
+                EXPECT_EQ(told.find(std::string("Refused (page): chart ChChart, ")) != std::string::npos, page)
+                    << told;
+                EXPECT_EQ(told.find(c.told) != std::string::npos, page) << told;
+            } else {
+                EXPECT_EQ(told.find("Refused"), std::string::npos) << told;
+            }
+        }
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "ui/charts/PageBounds.h"
 
 #include <QtCharts/QAreaSeries>
 #include <QtCharts/QBarCategoryAxis>
@@ -29,6 +30,7 @@
 #include <QDateTime>
 #include <QGraphicsLayout>
 
+#include <algorithm>
 #include <cmath>
 
 using namespace QtCharts;
@@ -106,6 +108,94 @@ jovString numberText(double value)
     return jovString::stringFromFloat(float(value));
 }
 
+// ---- what pages gave ----
+
+// The counts of what pages' writes gave a series (beyond the lab's own data)
+// or an axis, kept on the series or axis itself.
+constexpr const char *kPageItems = "vornikPageItems";
+constexpr const char *kPageLabelled = "vornikPageLabelled";
+
+long long pageCount(const QObject *part, const char *which)
+{
+    return part->property(which).toLongLong();
+}
+
+int charsOf(const jovString &text)
+{
+    // Never more characters than bytes.
+    return text.Length() <= pagebounds::kTextChars ? text.Length() : text.toQString().size();
+}
+
+jovString textBound()
+{
+    return jovString("a page gives a chart no title, name, label, category or label format longer than ")
+           + pagebounds::figure(pagebounds::kTextChars) + " characters";
+}
+
+// What a data text gives a series of the kind: drawn items, items with a
+// legend entry of their own (slices, bar sets), and its longest label.
+struct DataCounts
+{
+    long long items = 0;
+    long long labelled = 0;
+    int longestLabel = 0;
+};
+
+DataCounts countsOf(const QAbstractSeries *series, const ChartData &data)
+{
+    DataCounts counts;
+    auto label = [&counts](const jovString &text) {
+        counts.longestLabel = std::max(counts.longestLabel, charsOf(text));
+    };
+    const int sets = data.getDataSetCount();
+    if (qobject_cast<const QPieSeries *>(series)) {
+        counts.items = counts.labelled = sets;
+        for (int set = 0; set < sets; ++set)
+            label(data.getDataSetValue(set, 0));
+    } else if (qobject_cast<const QBoxPlotSeries *>(series)) {
+        for (int set = 0; set < sets; ++set)
+            counts.items += data.getDataSetValuesCount(set) == 5 ? 1 : 0;
+    } else if (qobject_cast<const QAbstractBarSeries *>(series)) {
+        counts.labelled = sets;
+        for (int set = 0; set < sets; ++set) {
+            counts.items += (long long)data.getDataSetValues(set).size();
+            label(data.getDataProperty("label", set));
+        }
+    } else if (qobject_cast<const QXYSeries *>(series)) {
+        counts.items = sets >= 2 ? (long long)data.getDataSetValues(0).size() : 0;
+    }
+    return counts;
+}
+
+// The words of a category list as an axis of the kind splits them.
+QList<QByteArray> categoryWords(const QAbstractAxis *axis, const QByteArray &text)
+{
+    if (qobject_cast<const QCategoryAxis *>(axis)) {
+        QList<QByteArray> labels;
+        for (const QByteArray &entry : text.split(';')) {
+            const int comma = entry.lastIndexOf(',');
+            labels.append(comma < 0 ? QByteArray() : entry.left(comma).trimmed());
+        }
+        return labels;
+    }
+    return text.split(text.contains(';') ? ';' : ',');
+}
+
+// The largest number written in a label format (its widths and precisions).
+long long largestNumberIn(const QByteArray &format)
+{
+    long long largest = 0, number = 0;
+    for (const char c : format + ' ') {
+        if (c >= '0' && c <= '9') {
+            number = std::min<long long>(number * 10 + (c - '0'), 1LL << 40);
+        } else {
+            largest = std::max(largest, number);
+            number = 0;
+        }
+    }
+    return largest;
+}
+
 } // namespace
 
 // ---- the series record ----
@@ -137,10 +227,12 @@ void ChartSeriesInfo::setData(jovString data)
 {
     if (!chart)
         return;
-    // The writer marked the holder before the text came in.
-    chart->noteLanding(writtenByPage());
+    // The writer marked the holder before the text came in (the chart marks
+    // it again with whose all its data is).
+    const bool pages = writtenByPage();
+    chart->noteLanding(pages);
     if (QAbstractSeries *series = chart->getSeriesWithName(seriesName))
-        chart->configureSeries(series, jovString("{data:") + data + "}");
+        chart->configureSeries(series, jovString("{data:") + data + "}", pages);
 }
 
 // ---- the chart ----
@@ -186,7 +278,9 @@ void Chart::noteLanding(bool pages)
 
 bool Chart::configureChart(const jovString &configuration)
 {
-    const Pairs pairs = jovViewable::configureWidget(this, configuration);
+    Pairs pairs = jovViewable::configureWidget(this, configuration);
+    if (pagesWrite(false))
+        keepPagesChartPairsInBounds(pairs);
     QChart *c = chart();
     for (const auto &pair : pairs) {
         const QByteArray key = pair.first.toByteArray().toLower();
@@ -262,6 +356,8 @@ bool Chart::configureAxis(QAbstractAxis *axis, const jovString &configuration, Q
     Pairs pairs;
     if (!axis || configuration.IsEmpty() || !jovViewable::parseConfigString(configuration, pairs))
         return false;
+    if (pagesWrite(false))
+        keepPagesAxisPairsInBounds(axis, pairs);
     for (const auto &pair : pairs) {
         const QByteArray key = pair.first.toByteArray().toLower();
         const jovString &value = pair.second;
@@ -345,8 +441,12 @@ bool Chart::configureAxis(QAbstractAxis *axis, const jovString &configuration, Q
         } else if (auto *bars = qobject_cast<QBarCategoryAxis *>(axis)) {
             if (key == "categories") {
                 const QByteArray text = value.toByteArray();
+                QStringList categories;
                 for (const QByteArray &part : text.split(text.contains(';') ? ';' : ','))
-                    bars->append(QString::fromUtf8(part.trimmed()));
+                    categories.append(QString::fromUtf8(part.trimmed()));
+                // In one call: the axis lays its labels out once, not once
+                // for every category.
+                bars->append(categories);
             } else if (key == "min") {
                 bars->setMin(qs(value));
             } else if (key == "max") {
@@ -472,7 +572,7 @@ bool Chart::deleteSeries(QAbstractSeries *series)
     return true;
 }
 
-bool Chart::configureSeries(QAbstractSeries *series, const jovString &configuration)
+bool Chart::configureSeries(QAbstractSeries *series, const jovString &configuration, bool pageText)
 {
     Pairs pairs;
     if (!series || !jovViewable::parseConfigString(configuration, pairs))
@@ -480,6 +580,7 @@ bool Chart::configureSeries(QAbstractSeries *series, const jovString &configurat
     std::unique_ptr<ChartSeriesInfo> temporary;
     ChartSeriesInfo *record = getSeriesInfo(series, &temporary);
     jovString v;
+    const bool page = pagesWrite(pageText);
 
     bool replaceData = false;
     bool haveData = false;
@@ -491,7 +592,17 @@ bool Chart::configureSeries(QAbstractSeries *series, const jovString &configurat
     ChartData data(true);
     if (haveData) {
         data.setData(v);
-        record->seriesData = data;
+        if (takesData(series, data, replaceData, page))
+            record->seriesData = data;
+        else
+            haveData = replaceData = false;
+    }
+    if (page && (seriesValue(pairs, "name", v) || seriesValue(pairs, "label", v))
+        && charsOf(v) > pagebounds::kTextChars) {
+        pagebounds::tellRefused(jovString("chart ") + getViewId() + ", series " + jovString(series->name()) + ", name",
+                                textBound(), charsOf(v), "characters");
+        pairs.erase(jovString("name"));
+        pairs.erase(jovString("label"));
     }
     if (seriesValue(pairs, "name", v) || seriesValue(pairs, "label", v)) {
         record->seriesLabel = v;
@@ -549,14 +660,18 @@ bool Chart::configureSeries(QAbstractSeries *series, const jovString &configurat
         if (haveData) {
             if (replaceData)
                 box->clear();
+            QList<QBoxSet *> boxes;
             for (int set = 0; set < data.getDataSetCount(); ++set) {
                 if (data.getDataSetValuesCount(set) != 5)
                     continue;
                 auto *boxSet = new QBoxSet;
                 for (int i = 0; i < 5; ++i)
                     boxSet->append(numberOf(data.getDataSetValue(set, i)));
-                box->append(boxSet);
+                boxes.append(boxSet);
             }
+            // All boxes in one call: the chart lays the series out once.
+            if (!boxes.isEmpty())
+                box->append(boxes);
         }
     } else if (auto *pie = qobject_cast<QPieSeries *>(series)) {
         if (seriesValue(pairs, "endAngle", v))
@@ -574,8 +689,15 @@ bool Chart::configureSeries(QAbstractSeries *series, const jovString &configurat
         if (haveData) {
             if (replaceData)
                 pie->clear();
+            QList<QPieSlice *> slices;
+            slices.reserve(data.getDataSetCount());
             for (int set = 0; set < data.getDataSetCount(); ++set)
-                pie->append(qs(data.getDataSetValue(set, 0)), numberOf(data.getDataSetValue(set, 1)));
+                slices.append(new QPieSlice(qs(data.getDataSetValue(set, 0)), numberOf(data.getDataSetValue(set, 1))));
+            // All slices in one call: the legend makes its markers once,
+            // not once for every slice added (which grows with the square,
+            // and more, of the slices).
+            if (!slices.isEmpty())
+                pie->append(slices);
         }
     } else if (auto *points = qobject_cast<QXYSeries *>(series)) {
         if (haveColour)
@@ -636,6 +758,7 @@ bool Chart::configureSeries(QAbstractSeries *series, const jovString &configurat
         if (haveData) {
             if (replaceData)
                 bars->clear();
+            QList<QBarSet *> barSets;
             for (int set = 0; set < data.getDataSetCount(); ++set) {
                 jovString label = data.getDataProperty("label", set);
                 if (label.IsEmpty())
@@ -647,13 +770,121 @@ bool Chart::configureSeries(QAbstractSeries *series, const jovString &configurat
                 barSet->setBorderColor(border.IsEmpty() ? record->borderColor.toNativeColor() : colourOf(border));
                 for (const jovString &value : data.getDataSetValues(set))
                     barSet->append(numberOf(value));
-                bars->append(barSet);
+                barSets.append(barSet);
             }
+            // All bar sets in one call, as the slices of a pie.
+            if (!barSets.isEmpty())
+                bars->append(barSets);
         }
     }
     // Its data and name are the series' text: a page's makes the chart's
     // data the page's.
     noteLanding(false);
+    return true;
+}
+
+bool Chart::pagesWrite(bool pageText) const
+{
+    return jovTools::jovDataMark::landing(pageText) || isFromOutside();
+}
+
+void Chart::keepPagesChartPairsInBounds(Pairs &pairs) const
+{
+    for (auto it = pairs.begin(); it != pairs.end();) {
+        const int chars = it->first.ToLower() == jovString("title") ? charsOf(it->second) : 0;
+        if (chars > pagebounds::kTextChars) {
+            pagebounds::tellRefused(jovString("chart ") + getViewId() + ", title", textBound(), chars, "characters");
+            it = pairs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void Chart::keepPagesAxisPairsInBounds(QAbstractAxis *axis, Pairs &pairs) const
+{
+    const jovString where = jovString("chart ") + getViewId() + ", axis " + jovString(axis->titleText());
+    const jovString labelledBound = jovString("a page gives a chart axis at most ")
+                                    + pagebounds::figure(pagebounds::kLabelled) + " categories or ticks";
+    auto *log = qobject_cast<QLogValueAxis *>(axis);
+    double base = log ? log->base() : 0, min = log ? log->min() : 0, max = log ? log->max() : 0;
+    bool range = false;
+    for (auto it = pairs.begin(); it != pairs.end();) {
+        const QByteArray key = it->first.toByteArray().toLower();
+        const QByteArray value = it->second.toByteArray();
+        long long text = 0, labelled = 0;
+        if (key == "titletext" || key == "title" || key == "name" || key == "id" || key == "label") {
+            text = charsOf(it->second);
+        } else if (key == "labelformat") {
+            // A width or a precision makes every label that long.
+            text = std::max<long long>(charsOf(it->second), largestNumberIn(value));
+        } else if (key == "tickcount") {
+            const double ticks = numberOf(it->second);
+            labelled = ticks > 0 ? (long long)std::min(ticks, 1e18) : 0;
+        } else if (key == "categories"
+                   && (qobject_cast<QCategoryAxis *>(axis) || qobject_cast<QBarCategoryAxis *>(axis))) {
+            const QList<QByteArray> words = categoryWords(axis, value);
+            for (const QByteArray &word : words)
+                text = std::max<long long>(text, charsOf(jovString(word)));
+            labelled = pageCount(axis, kPageLabelled) + words.size();
+            if (text <= pagebounds::kTextChars && labelled <= pagebounds::kLabelled)
+                axis->setProperty(kPageLabelled, labelled);
+        } else if (log && (key == "base" || key == "min" || key == "max")) {
+            (key == "base" ? base : key == "min" ? min : max) = numberOf(it->second);
+            range = true;
+        }
+        if (text > pagebounds::kTextChars) {
+            pagebounds::tellRefused(where + ", " + it->first, textBound(), text, "characters");
+            it = pairs.erase(it);
+        } else if (labelled > pagebounds::kLabelled) {
+            pagebounds::tellRefused(where + ", " + it->first, labelledBound, labelled, "categories or ticks");
+            it = pairs.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // A logarithmic axis has a tick for every power of its base between its
+    // ends.
+    if (range && base > 0 && base != 1 && min > 0 && max > 0) {
+        const double ticks = std::fabs(std::log(max) - std::log(min)) / std::fabs(std::log(base));
+        if (!(ticks <= pagebounds::kLabelled)) {
+            pagebounds::tellRefused(where + ", base, min and max", labelledBound,
+                                    ticks < 1e18 ? (long long)std::ceil(ticks) : (long long)1e18, "ticks");
+            for (auto it = pairs.begin(); it != pairs.end();) {
+                const QByteArray key = it->first.toByteArray().toLower();
+                it = key == "base" || key == "min" || key == "max" ? pairs.erase(it) : std::next(it);
+            }
+        }
+    }
+}
+
+bool Chart::takesData(QAbstractSeries *series, const ChartData &data, bool replace, bool page) const
+{
+    const DataCounts counts = countsOf(series, data);
+    const long long items = (replace ? 0 : pageCount(series, kPageItems)) + (page ? counts.items : 0);
+    const long long labelled = (replace ? 0 : pageCount(series, kPageLabelled)) + (page ? counts.labelled : 0);
+    if (page) {
+        const jovString where = jovString("chart ") + getViewId() + ", series " + jovString(series->name());
+        if (counts.longestLabel > pagebounds::kTextChars) {
+            pagebounds::tellRefused(where, textBound(), counts.longestLabel, "characters");
+            return false;
+        }
+        if (labelled > pagebounds::kLabelled) {
+            pagebounds::tellRefused(where, jovString("a page gives a chart series at most ")
+                                               + pagebounds::figure(pagebounds::kLabelled) + " slices or bar sets",
+                                    labelled, "slices or bar sets");
+            return false;
+        }
+        if (items > pagebounds::kSeriesItems) {
+            pagebounds::tellRefused(where, jovString("a page gives a chart series at most ")
+                                               + pagebounds::figure(pagebounds::kSeriesItems)
+                                               + " points, bars, boxes or slices",
+                                    items, "points, bars, boxes or slices");
+            return false;
+        }
+    }
+    series->setProperty(kPageItems, items);
+    series->setProperty(kPageLabelled, labelled);
     return true;
 }
 

@@ -66,7 +66,10 @@ public:
     QtCharts::QAbstractSeries *getSeriesWithName(const jovTools::jovString &name) const;
 
     QtCharts::QAbstractSeries *createSeries(jovTools::jovXMLElement *element);
-    bool configureSeries(QtCharts::QAbstractSeries *series, const jovTools::jovString &configuration);
+    // `pageText`: the caller knows the configuration is a page's text (a
+    // holder a page wrote); a page's write is bounded (PageBounds.h).
+    bool configureSeries(QtCharts::QAbstractSeries *series, const jovTools::jovString &configuration,
+                         bool pageText = false);
     bool deleteSeries(QtCharts::QAbstractSeries *series);
     // The series' record; null for null; a series without one gets a
     // temporary record owned by the caller through *temporary.
@@ -80,6 +83,17 @@ public:
     void noteLanding(bool pages);
 
 private:
+    using Pairs = std::map<jovTools::jovString, jovTools::jovString>;
+    // Whether what is written now is a page's (see PageBounds.h).
+    bool pagesWrite(bool pageText) const;
+    // A page's write: the pairs that would take the chart or the axis past
+    // a bound are taken out (and told).
+    void keepPagesChartPairsInBounds(Pairs &pairs) const;
+    void keepPagesAxisPairsInBounds(QtCharts::QAbstractAxis *axis, Pairs &pairs) const;
+    // Whether the series takes the data (`replace`: in place of its own),
+    // keeping count of what pages gave it; a page's past a bound is refused.
+    bool takesData(QtCharts::QAbstractSeries *series, const ChartData &data, bool replace, bool page) const;
+
     std::map<QtCharts::QAbstractSeries *, ChartSeriesInfo *> mSeriesInfo;
     jovTools::jovDataMark mMark{this};
 };

@@ -5,6 +5,7 @@
 #include "jovTools/ui/jovClipboard.h"
 #include "jovTools/ui/jovGraphicsTool.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "ui/charts/PageBounds.h"
 
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -24,6 +25,14 @@ int numberOf(const QString &text)
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     return ok && std::isfinite(value) ? int(value) : 0;
+}
+
+// A row or column count as written, however large (0 for no number).
+double countOf(const QString &text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    return ok && std::isfinite(value) && value > 0 ? std::floor(value) : 0.0;
 }
 
 bool flagOf(const QString &text)
@@ -121,10 +130,26 @@ bool Table::configureTable(const jovString &config)
         return true;
     };
     QString v;
-    if (value("rows", v))
-        setRowCount(std::max(0, numberOf(v)));
-    if (value("columns", v))
-        setColumnCount(std::max(0, numberOf(v)));
+    QString rows, columns;
+    bool hasRows = value("rows", rows);
+    bool hasColumns = value("columns", columns);
+    // A page's size is bounded: every cell costs room whether written or not,
+    // and so does every row and column of an empty table.
+    if ((hasRows || hasColumns) && (jovTools::jovDataMark::landing(watch.tookIn()) || isFromOutside())) {
+        const double cells = std::max(1.0, hasRows ? countOf(rows) : rowCount())
+                             * std::max(1.0, hasColumns ? countOf(columns) : columnCount());
+        if (cells > double(pagebounds::kTableCells)) {
+            pagebounds::tellRefused(jovString("table ") + getViewId() + ", rows and columns",
+                                    jovString("a page gives a table at most ")
+                                        + pagebounds::figure(pagebounds::kTableCells) + " cells",
+                                    cells < 1e18 ? (long long)cells : (long long)1e18, "cells");
+            hasRows = hasColumns = false;
+        }
+    }
+    if (hasRows)
+        setRowCount(std::max(0, numberOf(rows)));
+    if (hasColumns)
+        setColumnCount(std::max(0, numberOf(columns)));
     if (value("alignment", v)) {
         const QChar first = v.isEmpty() ? QChar() : v.at(0).toLower();
         auto *prototype = new QTableWidgetItem;
@@ -150,7 +175,8 @@ bool Table::configureTable(const jovString &config)
     }
     if (value("headers", v) || value("columnHeaders", v)) {
         const QStringList words = v.split(',');
-        for (int i = 0; i < words.size(); ++i)
+        // A header item past the last column would not be taken (nor freed).
+        for (int i = 0; i < words.size() && i < columnCount(); ++i)
             setHorizontalHeaderItem(i, new QTableWidgetItem(words.at(i)));
         horizontalHeader()->show();
         const bool pageWords = jovTools::jovDataMark::landing(watch.tookIn());

@@ -8,6 +8,7 @@
 #include "jovTools/ui/jovShelf.h"
 #include "jovTools/ui/jovView.h"
 #include "jovTools/xml/jovXMLElement.h"
+#include "ui/landscape/DrawTool.h"
 #include "ui/shell/Drawer.h"
 #include "ui/shell/FloatingLoupe.h"
 #include "ui/shell/FloatingWindow.h"
