@@ -87,14 +87,18 @@ jovDataPacketSource *makeDataHolderSource(jovXMLElement *element, const jovStrin
 } // namespace
 
 std::vector<jovDataPacketSource *> DataSource::createDataSources(ZylModel::VisibleModel *model,
-                                                                 jovXMLElement *element, const jovString &place)
+                                                                 jovXMLElement *element, const jovString &place,
+                                                                 std::vector<jovXMLElement *> *madeFrom)
 {
     std::vector<jovDataPacketSource *> sources;
     if (!element)
         return sources;
     for (jovXMLElement *child : element->getAllChildren()) {
-        if (jovDataPacketSource *source = createDataSource(model, child, place))
+        if (jovDataPacketSource *source = createDataSource(model, child, place)) {
             sources.push_back(source);
+            if (madeFrom)
+                madeFrom->push_back(child);
+        }
     }
     return sources;
 }

@@ -25,9 +25,12 @@ class DataSource
 public:
     // Statistics and data holders are not the caller's to delete (they are
     // data holders); every other source is.
+    // One source for each child that makes one, in order; `madeFrom`, when
+    // given, gets the child each source was made from.
     static std::vector<jovTools::jovDataPacketSource *>
     createDataSources(ZylModel::VisibleModel *model, jovTools::jovXMLElement *element,
-                      const jovTools::jovString &place = jovTools::jovString());
+                      const jovTools::jovString &place = jovTools::jovString(),
+                      std::vector<jovTools::jovXMLElement *> *madeFrom = nullptr);
     static jovTools::jovDataPacketSource *createDataSource(ZylModel::VisibleModel *model,
                                                            jovTools::jovXMLElement *element,
                                                            const jovTools::jovString &place = jovTools::jovString());

@@ -178,12 +178,9 @@ void TableDataFormatter::configureWithXML(jovXMLElement *element)
         mSourcesElement.reset(sources->cloneElement());
         mSourcesModel = getModel();
         const jovString place = placeText();
-        for (jovXMLElement *child : mSourcesElement->getAllChildren()) {
-            jovTools::jovDataPacketSource *source = DataSource::createDataSource(mSourcesModel, child, place);
-            if (!source)
-                continue;
+        for (jovTools::jovDataPacketSource *source :
+             DataSource::createDataSources(mSourcesModel, mSourcesElement.get(), place, &mSourceElements)) {
             addDataSource(source, !source->isDataHolder());
-            mSourceElements.push_back(child);
             mColumnLabels.push_back(source->getLabel());
         }
         const std::vector<jovXMLElement *> labels = sources->getChildren("Label");
