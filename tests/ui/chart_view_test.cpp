@@ -343,6 +343,12 @@ TEST_F(ChartTest, APagesTextsAreDrawnAsTheirCharacters)
         return countPixels(drawn, [](QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60; });
     };
     auto axisOfChart = [](Chart *c) { return c->chart()->axes().front(); };
+    // Writes the text as the chart's axis' value of `key`, followed by `after`.
+    auto axisWrite = [&](const std::string &key, const std::string &after) {
+        return [=](Chart *c, const std::string &t) {
+            c->configureAxis(axisOfChart(c), text("{" + key + ":" + t + after + "}"));
+        };
+    };
     const struct
     {
         const char *road;
@@ -357,24 +363,24 @@ TEST_F(ChartTest, APagesTextsAreDrawnAsTheirCharacters)
         {"chart title", "", [](Chart *c, const std::string &t) { c->configureChart(text("{title:" + t + "}")); },
          [](Chart *c, const QString &t) { c->chart()->setTitle(t); }, true},
         {"axis title", "<ValueAxis>{title:Axis}{min:0}{max:10}</ValueAxis>",
-         [&](Chart *c, const std::string &t) { c->configureAxis(axisOfChart(c), text("{title:" + t + "}")); },
+         axisWrite("title", ""),
          [&](Chart *c, const QString &t) { axisOfChart(c)->setTitleText(t); }, true},
         {"bar categories", "<BarCategoryAxis>{title:Cats}</BarCategoryAxis>",
-         [&](Chart *c, const std::string &t) { c->configureAxis(axisOfChart(c), text("{categories:" + t + "}")); },
+         axisWrite("categories", ""),
          [&](Chart *c, const QString &t) {
              auto *axis = qobject_cast<QBarCategoryAxis *>(axisOfChart(c));
              axis->replace(axis->categories().front(), t);
          },
          true},
         {"category axis labels", "<CategoryAxis>{title:Bands}{min:0}{max:10}</CategoryAxis>",
-         [&](Chart *c, const std::string &t) { c->configureAxis(axisOfChart(c), text("{categories:" + t + ",5}")); },
+         axisWrite("categories", ",5"),
          [&](Chart *c, const QString &t) {
              auto *axis = qobject_cast<QCategoryAxis *>(axisOfChart(c));
              axis->replaceLabel(axis->categoriesLabels().front(), t);
          },
          true},
         {"value axis label format", "<ValueAxis>{title:Values}{min:0}{max:10}</ValueAxis>",
-         [&](Chart *c, const std::string &t) { c->configureAxis(axisOfChart(c), text("{labelformat:" + t + "%.0f}")); },
+         axisWrite("labelformat", "%.0f"),
          [&](Chart *c, const QString &t) { qobject_cast<QValueAxis *>(axisOfChart(c))->setLabelFormat(t + "%.0f"); },
          false},
         {"slice label by the series' holder", "<PieSeries>{name:TxPie}</PieSeries>",
