@@ -1,6 +1,7 @@
 // "configurechart", "configuretable" and "exportdata".
 #include "LabWindowTestSupport.h"
 
+#include "action/Action.h"
 #include "action/ActionHost.h"
 #include "action/ActionManager.h"
 #include "action/ActionOrigin.h"
@@ -15,8 +16,13 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QTemporaryDir>
+#include <QtCharts/QBarCategoryAxis>
+#include <QtCharts/QBarSeries>
+#include <QtCharts/QBarSet>
 #include <QtCharts/QChart>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QPieSeries>
+#include <QtCharts/QPieSlice>
 #include <QtCharts/QValueAxis>
 
 using namespace labwindowtest;
@@ -204,6 +210,86 @@ TEST_F(ChartActionsTest, APagesConfigureChartIsBounded)
                   page)
             << told;
     }
+}
+
+// A page's texts are drawn as their characters (escaped for the chart
+// library) and read back as the page gave them wherever the program looks
+// them up or writes them out: a series by its name, an axis by its title, a
+// bar category by its name, the series' holder and its export. The lab's
+// own texts go in as they stand.
+TEST_F(ChartActionsTest, APagesTextsReadBackAsGiven)
+{
+    auto *chart = make<vornik::Chart>("Chart", "AcTextChart",
+                                      "<ValueAxis>{title:Time}</ValueAxis><BarCategoryAxis>{title:Kinds}"
+                                      "</BarCategoryAxis><BarSeries>{name:&lt;u&gt;Lab&lt;/u&gt;}</BarSeries>");
+    auto encoded = [](const std::string &text) { return vornik::Action::encodeLiteralText(jovString(text.c_str())); };
+    auto configure = [&](vornik::ActionOrigin origin, const std::string &target, const std::string &config,
+                         const char *more = "") {
+        const jovString action = jovString("action=configurechart*chart=AcTextChart*target=") + encoded(target)
+                                 + "*config=" + encoded(config) + more;
+        return ActionManager::PerformAction(action, nullptr, false, origin);
+    };
+    auto page = [&](const std::string &target, const std::string &config, const char *more = "") {
+        return configure(vornik::ActionOrigin::Page, target, config, more);
+    };
+    auto exported = [&](const std::string &series) {
+        const jovString action = jovString("action=exportdata*chart=AcTextChart*series=") + encoded(series);
+        EXPECT_EQ(ActionManager::PerformAction(action, nullptr, false, vornik::ActionOrigin::Program), 0);
+        return QGuiApplication::clipboard()->text().toStdString();
+    };
+    const std::string name = "a<b & \"c\"";
+    const QString drawnName = QString::fromStdString(name).toHtmlEscaped();
+
+    // A series the page makes under its name, with its slices.
+    EXPECT_EQ(page("", "{name:" + name + "}{data:x<y & z,1; <i>w</i>,2}", "*newtype=PieSeries"), 0);
+    auto *pie = qobject_cast<QtCharts::QPieSeries *>(chart->getSeriesWithName(jovString(name.c_str())));
+    ASSERT_NE(pie, nullptr);
+    EXPECT_EQ(pie->name(), drawnName);
+    ASSERT_EQ(pie->count(), 2);
+    EXPECT_EQ(pie->slices()[0]->label(), "x&lt;y &amp; z");
+    EXPECT_EQ(str(jovTools::jovDataHolder::getDataHolderValue(jovString(name.c_str()))), "x<y & z,1; <i>w</i>,2");
+    EXPECT_EQ(exported(name), "x<y & z,1; <i>w</i>,2");
+
+    // An axis the page titles, found by that title by the action and by a
+    // series' axis key.
+    EXPECT_EQ(page("Time", "{title:t<1 & 2}"), 0);
+    auto *time = qobject_cast<QtCharts::QValueAxis *>(chart->getAxisWithTitle("t<1 & 2"));
+    ASSERT_NE(time, nullptr);
+    EXPECT_EQ(time->titleText(), "t&lt;1 &amp; 2");
+    EXPECT_EQ(page("t<1 & 2", "{max:7}"), 0);
+    EXPECT_DOUBLE_EQ(time->max(), 7);
+    EXPECT_EQ(page("", "{name:L<1}{data:0,1; 0,1}{axisX:t<1 & 2}", "*newtype=LineSeries"), 0);
+    QtCharts::QAbstractSeries *line = chart->getSeriesWithName("L<1");
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->attachedAxes().contains(time));
+
+    // Bar sets: the page's label, and the page's series name they fall back
+    // on; the lab's series name, markup and all.
+    EXPECT_EQ(page("", "{name:<u>B</u>}{data:1,2}", "*newtype=BarSeries"), 0);
+    auto *bars = qobject_cast<QtCharts::QBarSeries *>(chart->getSeriesWithName("<u>B</u>"));
+    ASSERT_NE(bars, nullptr);
+    EXPECT_EQ(bars->barSets()[0]->label(), "&lt;u&gt;B&lt;/u&gt;");
+    EXPECT_EQ(exported("<u>B</u>").substr(0, 20), "(label=<u>B</u>) (co");
+    EXPECT_EQ(page("<u>B</u>", "{data:(label=q&r)3}"), 0);
+    EXPECT_EQ(bars->barSets()[0]->label(), "q&amp;r");
+    EXPECT_EQ(exported("<u>B</u>").substr(0, 16), "(label=q&r) (col");
+    EXPECT_EQ(configure(vornik::ActionOrigin::View, "<u>Lab</u>", "{data:1}"), 0);
+    auto *lab = qobject_cast<QtCharts::QBarSeries *>(chart->getSeriesWithName("<u>Lab</u>"));
+    ASSERT_NE(lab, nullptr);
+    EXPECT_EQ(lab->name(), "<u>Lab</u>");
+    EXPECT_EQ(lab->barSets()[0]->label(), "<u>Lab</u>");
+
+    // Bar categories, one named by the page's text.
+    EXPECT_EQ(page("Kinds", "{categories:p<q,r&s,t}"), 0);
+    auto *kinds = qobject_cast<QtCharts::QBarCategoryAxis *>(chart->getAxisWithTitle("Kinds"));
+    ASSERT_NE(kinds, nullptr);
+    EXPECT_EQ(kinds->categories(), (QStringList{"p&lt;q", "r&amp;s", "t"}));
+    EXPECT_EQ(page("Kinds", "{min:r&s}"), 0);
+    EXPECT_EQ(kinds->min(), "r&amp;s");
+
+    // Deleted by its name.
+    EXPECT_EQ(page(name, "", "*delete=true"), 0);
+    EXPECT_EQ(chart->getSeriesWithName(jovString(name.c_str())), nullptr);
 }
 
 // A page's "configuretable" gives a table at most a million cells: a larger

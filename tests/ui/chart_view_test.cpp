@@ -12,6 +12,7 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QTemporaryDir>
 #include <QtCharts/QBarCategoryAxis>
 #include <QtCharts/QBarSeries>
 #include <QtCharts/QBarSet>
@@ -102,6 +103,18 @@ protected:
     {
         auto e = xml(element);
         return chart->createSeries(e.get());
+    }
+    // The chart as it is drawn at 300 by 200.
+    QImage paint(Chart *chart)
+    {
+        chart->resize(300, 200);
+        parent->getWidget()->show();
+        chart->show();
+        QCoreApplication::processEvents();
+        QImage image(chart->size(), QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        chart->QWidget::render(&image);
+        return image;
     }
 
     LabWindowScope window;
@@ -247,13 +260,7 @@ TEST_F(ChartTest, PaintsItsSeries)
                         "<ValueAxis>{title:V}{alignment:left}{min:0}{max:10}</ValueAxis>"
                         "<BarCategoryAxis>{title:C}{categories:a,b,c}</BarCategoryAxis>"
                         "<BarSeries>{name:Red}{color:1,0,0}{data:5,5,5}{axisX:C}{axisY:V}</BarSeries>");
-    chart->resize(300, 200);
-    parent->getWidget()->show();
-    chart->show();
-    QCoreApplication::processEvents();
-    QImage image(chart->size(), QImage::Format_ARGB32);
-    image.fill(Qt::white);
-    chart->QWidget::render(&image);
+    const QImage image = paint(chart);
     const int red =
         countPixels(image, [](QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60; });
     EXPECT_GT(red, 500) << chart->chart()->size().width() << " " << chart->chart()->plotArea().width() << " "
@@ -315,19 +322,116 @@ TEST_F(ChartTest, TheLabsPieDrawsAsBefore)
     slices->append("Ducks", 1);
     slices->append("Snails", 3);
     slices->append("Reeds", 2);
-    parent->getWidget()->show();
-    auto paint = [](Chart *chart) {
-        chart->resize(300, 200);
-        chart->show();
-        QCoreApplication::processEvents();
-        QImage image(chart->size(), QImage::Format_ARGB32);
-        image.fill(Qt::white);
-        chart->QWidget::render(&image);
-        return image;
-    };
     const QImage drawn = paint(lab);
     EXPECT_GT(countPixels(drawn, [](QRgb pixel) { return qGray(pixel) < 200; }), 5000) << "a pie is drawn";
     EXPECT_TRUE(drawn == paint(reference));
+}
+
+// The chart library draws titles, axis labels and legend entries as rich
+// text. A page's text is drawn as the characters it holds, as the lab's own
+// escaped text is: its markup is not applied and its image tag loads no
+// file. The lab's own markup is drawn as markup, as before.
+TEST_F(ChartTest, APagesTextsAreDrawnAsTheirCharacters)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QImage square(16, 16, QImage::Format_ARGB32);
+    square.fill(Qt::red);
+    ASSERT_TRUE(square.save(dir.filePath("red.png")));
+    const std::string image = "<img src=\"" + dir.filePath("red.png").toStdString() + "\">";
+    auto red = [](const QImage &drawn) {
+        return countPixels(drawn, [](QRgb pixel) { return qRed(pixel) > 200 && qGreen(pixel) < 60 && qBlue(pixel) < 60; });
+    };
+    auto axisOfChart = [](Chart *c) { return c->chart()->axes().front(); };
+    // Writes the text as the chart's axis' value of `key`, followed by `after`.
+    auto axisWrite = [&](const std::string &key, const std::string &after) {
+        return [=](Chart *c, const std::string &t) {
+            c->configureAxis(axisOfChart(c), text("{" + key + ":" + t + after + "}"));
+        };
+    };
+    const struct
+    {
+        const char *road;
+        const char *children;
+        // The text through the program's road, and straight into the chart
+        // library (what the road wrote first is replaced).
+        std::function<void(Chart *, const std::string &)> write;
+        std::function<void(Chart *, const QString &)> draw;
+        // A label format counts the numbers of an image's path as widths.
+        bool image;
+    } roads[] = {
+        {"chart title", "", [](Chart *c, const std::string &t) { c->configureChart(text("{title:" + t + "}")); },
+         [](Chart *c, const QString &t) { c->chart()->setTitle(t); }, true},
+        {"axis title", "<ValueAxis>{title:Axis}{min:0}{max:10}</ValueAxis>",
+         axisWrite("title", ""),
+         [&](Chart *c, const QString &t) { axisOfChart(c)->setTitleText(t); }, true},
+        {"bar categories", "<BarCategoryAxis>{title:Cats}</BarCategoryAxis>",
+         axisWrite("categories", ""),
+         [&](Chart *c, const QString &t) {
+             auto *axis = qobject_cast<QBarCategoryAxis *>(axisOfChart(c));
+             axis->replace(axis->categories().front(), t);
+         },
+         true},
+        {"category axis labels", "<CategoryAxis>{title:Bands}{min:0}{max:10}</CategoryAxis>",
+         axisWrite("categories", ",5"),
+         [&](Chart *c, const QString &t) {
+             auto *axis = qobject_cast<QCategoryAxis *>(axisOfChart(c));
+             axis->replaceLabel(axis->categoriesLabels().front(), t);
+         },
+         true},
+        {"value axis label format", "<ValueAxis>{title:Values}{min:0}{max:10}</ValueAxis>",
+         axisWrite("labelformat", "%.0f"),
+         [&](Chart *c, const QString &t) { qobject_cast<QValueAxis *>(axisOfChart(c))->setLabelFormat(t + "%.0f"); },
+         false},
+        {"slice label by the series' holder", "<PieSeries>{name:TxPie}</PieSeries>",
+         [](Chart *, const std::string &t) { setHolder("TxPie", t + ",1"); },
+         [](Chart *c, const QString &t) { seriesOf<QPieSeries>(c, "TxPie")->slices().front()->setLabel(t); }, true},
+        {"slice label appended", "<PieSeries>{name:TxPie}{data:a,1}</PieSeries>",
+         [](Chart *c, const std::string &t) {
+             c->configureSeries(c->getSeriesWithName("TxPie"), text("{appendData:" + t + ",1}"));
+         },
+         [](Chart *c, const QString &t) { seriesOf<QPieSeries>(c, "TxPie")->slices().back()->setLabel(t); }, true},
+        {"bar set label by the series' holder", "<BarSeries>{name:TxBars}</BarSeries>",
+         [](Chart *, const std::string &t) { setHolder("TxBars", "(label=" + t + ")1"); },
+         [](Chart *c, const QString &t) { seriesOf<QBarSeries>(c, "TxBars")->barSets().front()->setLabel(t); }, true},
+        {"series name", "<LineSeries>{name:TxLine}{data:0,1; 0,1}</LineSeries>",
+         [](Chart *c, const std::string &t) {
+             c->configureSeries(c->chart()->series().front(), text("{name:" + t + "}"));
+         },
+         [](Chart *c, const QString &t) { c->chart()->series().front()->setName(t); }, true},
+    };
+    for (const auto &road : roads) {
+        for (const std::string &markup : {std::string("<b>Bold</b> & <i>it</i>"), image}) {
+            if (markup == image && !road.image)
+                continue;
+            SCOPED_TRACE(std::string(road.road) + ": " + markup);
+            const QString given = QString::fromStdString(markup);
+            auto drawn = [&](const std::function<void(Chart *)> &write) {
+                Chart *chart = make(road.children);
+                write(chart);
+                return paint(chart);
+            };
+            auto drawnStraight = [&](const QString &text) {
+                return drawn([&](Chart *c) {
+                    road.write(c, "T");
+                    road.draw(c, text);
+                });
+            };
+            QImage page;
+            {
+                const jovTools::pageaccess::PageScope scope;
+                page = drawn([&](Chart *c) { road.write(c, markup); });
+            }
+            const QImage lab = drawn([&](Chart *c) { road.write(c, markup); });
+            EXPECT_TRUE(page == drawnStraight(given.toHtmlEscaped())) << "a page's text is drawn as its characters";
+            EXPECT_TRUE(lab == drawnStraight(given)) << "the lab's text is drawn as it stands";
+            EXPECT_FALSE(page == lab) << "the markup shows";
+            if (markup == image) {
+                EXPECT_EQ(red(page), 0);
+                EXPECT_GT(red(lab), 200);
+            }
+        }
+    }
 }
 
 // A page's write that would take a chart past a bound is refused, told on
@@ -391,12 +495,26 @@ TEST_F(ChartTest, APagesWritesAreBoundedAndTold)
          [](Chart *c) { c->configureAxis(c->getAxisWithTitle("BdValues"), "{labelformat:%.500f}"); },
          [](Chart *c) { return axisOf<QValueAxis>(c, "BdValues")->labelFormat() == "%.500f"; }, false,
          "axis BdValues, labelformat"},
+        // A date format is no text to escape: one the chart would draw as
+        // markup is refused.
+        {"a date format holding markup",
+         [](Chart *c) { c->configureAxis(c->getAxisWithTitle("BdDates"), "{labelformat:<b>yyyy</b>}"); },
+         [](Chart *c) { return axisOf<QDateTimeAxis>(c, "BdDates")->format() == "<b>yyyy</b>"; }, false,
+         "axis BdDates, labelformat: a page gives a chart no date format holding '<' or '&'"},
+        {"a date format holding an entity",
+         [](Chart *c) { c->configureAxis(c->getAxisWithTitle("BdDates"), "{labelformat:yyyy&lt;MM}"); },
+         [](Chart *c) { return axisOf<QDateTimeAxis>(c, "BdDates")->format() == "yyyy&lt;MM"; }, false,
+         "axis BdDates, labelformat: a page gives a chart no date format"},
+        {"a date format",
+         [](Chart *c) { c->configureAxis(c->getAxisWithTitle("BdDates"), "{labelformat:yyyy > MM}"); },
+         [](Chart *c) { return axisOf<QDateTimeAxis>(c, "BdDates")->format() == "yyyy > MM"; }, true, nullptr},
     };
     for (const auto &c : cases) {
         for (const bool page : {true, false}) {
             SCOPED_TRACE(std::string(c.label) + (page ? " from a page" : " from the lab"));
             Chart *chart = make("<ValueAxis>{title:BdValues}</ValueAxis><BarCategoryAxis>{title:BdCategories}"
                                 "</BarCategoryAxis><LogAxis>{title:BdLog}{base:10}{min:1}{max:1000}</LogAxis>"
+                                "<DateTimeAxis>{title:BdDates}</DateTimeAxis>"
                                 "<PieSeries>{name:BdPie}</PieSeries><BarSeries>{name:BdBars}</BarSeries>"
                                 "<LineSeries>{name:BdLine}</LineSeries>");
             testing::internal::CaptureStderr();

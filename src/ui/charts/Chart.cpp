@@ -29,6 +29,7 @@
 
 #include <QDateTime>
 #include <QGraphicsLayout>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
@@ -106,6 +107,91 @@ QDateTime dateTimeOf(jovString text)
 jovString numberText(double value)
 {
     return jovString::stringFromFloat(float(value));
+}
+
+// ---- texts the chart draws ----
+
+// Where a part of the chart (a series, an axis, a slice, a bar set) keeps
+// its text as given, when what the chart draws is another (a page's,
+// escaped); and where a bar-category axis keeps its categories so (drawn
+// category to category as given).
+constexpr const char *kGivenText = "vornikGivenText";
+constexpr const char *kGivenCategories = "vornikGivenCategories";
+
+// What the chart library is given to draw for a text: a page's text escaped,
+// so that it shows as the characters it holds (no markup, no image), the
+// lab's as it stands.
+QString shownText(const QString &text, bool page)
+{
+    return page ? text.toHtmlEscaped() : text;
+}
+
+// The part was given `given` and draws `shown`: the given text is kept
+// beside it while the two differ.
+void keepGiven(QObject *part, const QString &given, const QString &shown)
+{
+    if (given != shown)
+        part->setProperty(kGivenText, given);
+    else if (part->property(kGivenText).isValid())
+        part->setProperty(kGivenText, QVariant());
+}
+
+// The text the part was given, whose drawn form is `shown`.
+QString givenText(const QObject *part, const QString &shown)
+{
+    const QVariant given = part->property(kGivenText);
+    return given.isValid() ? given.toString() : shown;
+}
+
+QString nameOf(const QAbstractSeries *series)
+{
+    return givenText(series, series->name());
+}
+
+QString titleOf(const QAbstractAxis *axis)
+{
+    return givenText(axis, axis->titleText());
+}
+
+// A date format is no text to escape (its letters are the date's fields):
+// one a page gives that the chart would draw as markup is not applied.
+bool drawnAsMarkup(const QByteArray &dateFormat)
+{
+    return dateFormat.contains('<') || dateFormat.contains('&');
+}
+
+// Appends categories to a bar-category axis, in one call (the axis lays its
+// labels out once, not once for every category).
+void appendCategories(QBarCategoryAxis *axis, const QStringList &given, bool page)
+{
+    QStringList shown;
+    shown.reserve(given.size());
+    for (const QString &category : given)
+        shown.append(shownText(category, page));
+    if (page) {
+        // The axis takes each drawn category once: the first giver keeps it.
+        const QStringList categories = axis->categories();
+        const QSet<QString> before(categories.begin(), categories.end());
+        QVariantMap kept = axis->property(kGivenCategories).toMap();
+        for (int i = 0; i < given.size(); ++i)
+            if (shown[i] != given[i] && !kept.contains(shown[i]) && !before.contains(shown[i]))
+                kept.insert(shown[i], given[i]);
+        axis->setProperty(kGivenCategories, kept);
+    }
+    axis->append(shown);
+}
+
+// The drawn category that was given as `given` (the text itself when none
+// was).
+QString drawnCategory(QBarCategoryAxis *axis, const QString &given)
+{
+    const QVariantMap kept = axis->property(kGivenCategories).toMap();
+    if (kept.isEmpty())
+        return given;
+    for (const QString &shown : axis->categories())
+        if (kept.value(shown, shown).toString() == given)
+            return shown;
+    return given;
 }
 
 // ---- what pages gave ----
@@ -279,7 +365,8 @@ void Chart::noteLanding(bool pages)
 bool Chart::configureChart(const jovString &configuration)
 {
     Pairs pairs = jovViewable::configureWidget(this, configuration);
-    if (pagesWrite(false))
+    const bool page = pagesWrite(false);
+    if (page)
         keepPagesChartPairsInBounds(pairs);
     QChart *c = chart();
     for (const auto &pair : pairs) {
@@ -315,7 +402,7 @@ bool Chart::configureChart(const jovString &configuration)
             if (it != themes.end())
                 c->setTheme(it->second);
         } else if (key == "title") {
-            c->setTitle(qs(value));
+            c->setTitle(shownText(qs(value), page));
         } else if (key == "titlefont") {
             jovTools::jovFontConfig font;
             if (namedFont(this, value, &font)) {
@@ -356,7 +443,8 @@ bool Chart::configureAxis(QAbstractAxis *axis, const jovString &configuration, Q
     Pairs pairs;
     if (!axis || configuration.IsEmpty() || !jovViewable::parseConfigString(configuration, pairs))
         return false;
-    if (pagesWrite(false))
+    const bool page = pagesWrite(false);
+    if (page)
         keepPagesAxisPairsInBounds(axis, pairs);
     for (const auto &pair : pairs) {
         const QByteArray key = pair.first.toByteArray().toLower();
@@ -397,7 +485,9 @@ bool Chart::configureAxis(QAbstractAxis *axis, const jovString &configuration, Q
         } else if (key == "visible") {
             axis->setVisible(flagOf(value));
         } else if (key == "titletext" || key == "title" || key == "name" || key == "id" || key == "label") {
-            axis->setTitleText(qs(value));
+            const QString title = shownText(qs(value), page);
+            axis->setTitleText(title);
+            keepGiven(axis, qs(value), title);
             axis->setTitleVisible(true);
         } else if (key == "titlefont") {
             jovTools::jovFontConfig font;
@@ -417,11 +507,11 @@ bool Chart::configureAxis(QAbstractAxis *axis, const jovString &configuration, Q
                     if (comma < 0)
                         category->append(QString(), 0);
                     else
-                        category->append(QString::fromUtf8(entry.left(comma).trimmed()),
+                        category->append(shownText(QString::fromUtf8(entry.left(comma).trimmed()), page),
                                          numberOf(jovString(entry.mid(comma + 1))));
                 }
             } else if (key == "labelformat") {
-                category->setLabelFormat(qs(value));
+                category->setLabelFormat(shownText(qs(value), page));
             } else if (key == "min") {
                 category->setMin(numberOf(value));
             } else if (key == "max") {
@@ -431,7 +521,7 @@ bool Chart::configureAxis(QAbstractAxis *axis, const jovString &configuration, Q
             }
         } else if (auto *values = qobject_cast<QValueAxis *>(axis)) {
             if (key == "labelformat")
-                values->setLabelFormat(qs(value));
+                values->setLabelFormat(shownText(qs(value), page));
             else if (key == "min")
                 values->setMin(numberOf(value));
             else if (key == "max")
@@ -444,17 +534,15 @@ bool Chart::configureAxis(QAbstractAxis *axis, const jovString &configuration, Q
                 QStringList categories;
                 for (const QByteArray &part : text.split(text.contains(';') ? ';' : ','))
                     categories.append(QString::fromUtf8(part.trimmed()));
-                // In one call: the axis lays its labels out once, not once
-                // for every category.
-                bars->append(categories);
+                appendCategories(bars, categories, page);
             } else if (key == "min") {
-                bars->setMin(qs(value));
+                bars->setMin(drawnCategory(bars, qs(value)));
             } else if (key == "max") {
-                bars->setMax(qs(value));
+                bars->setMax(drawnCategory(bars, qs(value)));
             }
         } else if (auto *log = qobject_cast<QLogValueAxis *>(axis)) {
             if (key == "labelformat")
-                log->setLabelFormat(qs(value));
+                log->setLabelFormat(shownText(qs(value), page));
             else if (key == "min")
                 log->setMin(numberOf(value));
             else if (key == "max")
@@ -479,7 +567,7 @@ QAbstractAxis *Chart::getAxisWithTitle(const jovString &title) const
 {
     const QString text = qs(title);
     for (QAbstractAxis *axis : chart()->axes(Qt::Horizontal | Qt::Vertical))
-        if (axis->titleText() == text)
+        if (titleOf(axis) == text)
             return axis;
     return nullptr;
 }
@@ -488,7 +576,7 @@ QAbstractSeries *Chart::getSeriesWithName(const jovString &name) const
 {
     const QString text = qs(name);
     for (QAbstractSeries *series : chart()->series())
-        if (series->name() == text)
+        if (nameOf(series) == text)
             return series;
     return nullptr;
 }
@@ -530,7 +618,7 @@ QAbstractSeries *Chart::createSeries(jovTools::jovXMLElement *element)
     mSeriesInfo[series] = record;
     configureSeries(series, element->getValue());
     mSeriesInfo.erase(series);
-    const jovString seriesName(series->name());
+    const jovString seriesName(nameOf(series));
     if (seriesName.IsEmpty()) {
         delete record;
         return series;
@@ -539,6 +627,7 @@ QAbstractSeries *Chart::createSeries(jovTools::jovXMLElement *element)
     kept->color = record->color;
     kept->borderColor = record->borderColor;
     kept->seriesLabel = record->seriesLabel;
+    kept->labelFromPage = record->labelFromPage;
     kept->seriesData = record->seriesData;
     delete record;
     mSeriesInfo[series] = kept;
@@ -554,7 +643,7 @@ ChartSeriesInfo *Chart::getSeriesInfo(QAbstractSeries *series, std::unique_ptr<C
     if (it != mSeriesInfo.end())
         return it->second;
     temporary->reset(new ChartSeriesInfo(jovString(), this));
-    (*temporary)->seriesName = jovString(series->name());
+    (*temporary)->seriesName = jovString(nameOf(series));
     return temporary->get();
 }
 
@@ -599,14 +688,17 @@ bool Chart::configureSeries(QAbstractSeries *series, const jovString &configurat
     }
     if (page && (seriesValue(pairs, "name", v) || seriesValue(pairs, "label", v))
         && charsOf(v) > pagebounds::kTextChars) {
-        pagebounds::tellRefused(jovString("chart ") + getViewId() + ", series " + jovString(series->name()) + ", name",
+        pagebounds::tellRefused(jovString("chart ") + getViewId() + ", series " + jovString(nameOf(series)) + ", name",
                                 textBound(), charsOf(v), "characters");
         pairs.erase(jovString("name"));
         pairs.erase(jovString("label"));
     }
     if (seriesValue(pairs, "name", v) || seriesValue(pairs, "label", v)) {
         record->seriesLabel = v;
-        series->setName(qs(v));
+        record->labelFromPage = page;
+        const QString name = shownText(qs(v), page);
+        series->setName(name);
+        keepGiven(series, qs(v), name);
     }
     jovString colourText;
     const bool haveColour = seriesValue(pairs, "color", colourText);
@@ -632,7 +724,7 @@ bool Chart::configureSeries(QAbstractSeries *series, const jovString &configurat
         if (lower || seriesValue(pairs, "upperSeries", v)) {
             for (QAbstractSeries *other : chart()->series()) {
                 auto *line = qobject_cast<QLineSeries *>(other);
-                if (!line || line->name() != qs(v))
+                if (!line || nameOf(line) != qs(v))
                     continue;
                 if (lower)
                     area->setLowerSeries(line);
@@ -691,8 +783,12 @@ bool Chart::configureSeries(QAbstractSeries *series, const jovString &configurat
                 pie->clear();
             QList<QPieSlice *> slices;
             slices.reserve(data.getDataSetCount());
-            for (int set = 0; set < data.getDataSetCount(); ++set)
-                slices.append(new QPieSlice(qs(data.getDataSetValue(set, 0)), numberOf(data.getDataSetValue(set, 1))));
+            for (int set = 0; set < data.getDataSetCount(); ++set) {
+                const QString label = qs(data.getDataSetValue(set, 0));
+                auto *slice = new QPieSlice(shownText(label, page), numberOf(data.getDataSetValue(set, 1)));
+                keepGiven(slice, label, slice->label());
+                slices.append(slice);
+            }
             // All slices in one call: the legend makes its markers once,
             // not once for every slice added (which grows with the square,
             // and more, of the slices).
@@ -761,9 +857,13 @@ bool Chart::configureSeries(QAbstractSeries *series, const jovString &configurat
             QList<QBarSet *> barSets;
             for (int set = 0; set < data.getDataSetCount(); ++set) {
                 jovString label = data.getDataProperty("label", set);
-                if (label.IsEmpty())
+                bool pageLabel = page;
+                if (label.IsEmpty()) {
                     label = record->seriesLabel;
-                auto *barSet = new QBarSet(qs(label));
+                    pageLabel = record->labelFromPage;
+                }
+                auto *barSet = new QBarSet(shownText(qs(label), pageLabel));
+                keepGiven(barSet, qs(label), barSet->label());
                 const jovString colour = data.getDataProperty("color", set);
                 barSet->setColor(colour.IsEmpty() ? record->color.toNativeColor() : colourOf(colour));
                 const jovString border = data.getDataProperty("borderColor", set);
@@ -803,7 +903,7 @@ void Chart::keepPagesChartPairsInBounds(Pairs &pairs) const
 
 void Chart::keepPagesAxisPairsInBounds(QAbstractAxis *axis, Pairs &pairs) const
 {
-    const jovString where = jovString("chart ") + getViewId() + ", axis " + jovString(axis->titleText());
+    const jovString where = jovString("chart ") + getViewId() + ", axis " + jovString(titleOf(axis));
     const jovString labelledBound = jovString("a page gives a chart axis at most ")
                                     + pagebounds::figure(pagebounds::kLabelled) + " categories or ticks";
     auto *log = qobject_cast<QLogValueAxis *>(axis);
@@ -813,11 +913,13 @@ void Chart::keepPagesAxisPairsInBounds(QAbstractAxis *axis, Pairs &pairs) const
         const QByteArray key = it->first.toByteArray().toLower();
         const QByteArray value = it->second.toByteArray();
         long long text = 0, labelled = 0;
+        bool markup = false;
         if (key == "titletext" || key == "title" || key == "name" || key == "id" || key == "label") {
             text = charsOf(it->second);
         } else if (key == "labelformat") {
             // A width or a precision makes every label that long.
             text = std::max<long long>(charsOf(it->second), largestNumberIn(value));
+            markup = qobject_cast<QDateTimeAxis *>(axis) && drawnAsMarkup(value);
         } else if (key == "tickcount") {
             const double ticks = numberOf(it->second);
             labelled = ticks > 0 ? (long long)std::min(ticks, 1e18) : 0;
@@ -833,7 +935,12 @@ void Chart::keepPagesAxisPairsInBounds(QAbstractAxis *axis, Pairs &pairs) const
             (key == "base" ? base : key == "min" ? min : max) = numberOf(it->second);
             range = true;
         }
-        if (text > pagebounds::kTextChars) {
+        if (markup) {
+            pagebounds::tellRefusal(where + ", " + it->first,
+                                    "a page gives a chart no date format holding '<' or '&' (the chart would draw "
+                                    "the labels as markup)");
+            it = pairs.erase(it);
+        } else if (text > pagebounds::kTextChars) {
             pagebounds::tellRefused(where + ", " + it->first, textBound(), text, "characters");
             it = pairs.erase(it);
         } else if (labelled > pagebounds::kLabelled) {
@@ -864,7 +971,7 @@ bool Chart::takesData(QAbstractSeries *series, const ChartData &data, bool repla
     const long long items = (replace ? 0 : pageCount(series, kPageItems)) + (page ? counts.items : 0);
     const long long labelled = (replace ? 0 : pageCount(series, kPageLabelled)) + (page ? counts.labelled : 0);
     if (page) {
-        const jovString where = jovString("chart ") + getViewId() + ", series " + jovString(series->name());
+        const jovString where = jovString("chart ") + getViewId() + ", series " + jovString(nameOf(series));
         if (counts.longestLabel > pagebounds::kTextChars) {
             pagebounds::tellRefused(where, textBound(), counts.longestLabel, "characters");
             return false;
@@ -903,7 +1010,7 @@ jovString Chart::exportSeriesData(const jovString &name, const jovString &select
         for (int j = 0; j < slices.size(); ++j) {
             if (j > 0)
                 text += "; ";
-            text += data.getDataProperties(j) + jovString(slices[j]->label()) + "," + numberText(slices[j]->value());
+            text += data.getDataProperties(j) + jovString(givenText(slices[j], slices[j]->label())) + "," + numberText(slices[j]->value());
         }
     } else if (auto *box = qobject_cast<QBoxPlotSeries *>(series)) {
         const QList<QBoxSet *> boxes = box->boxSets();
@@ -923,7 +1030,7 @@ jovString Chart::exportSeriesData(const jovString &name, const jovString &select
             if (j > 0)
                 text += "; ";
             text += data.getDataProperties(j, "label,color,borderColor");
-            text += jovString("(label=") + jovString(sets[j]->label()) + ") ";
+            text += jovString("(label=") + jovString(givenText(sets[j], sets[j]->label())) + ") ";
             text += jovString("(color=") + colourText(sets[j]->color()) + ") ";
             for (int i = 0; i < sets[j]->count(); ++i) {
                 if (i > 0)

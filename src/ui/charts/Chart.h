@@ -7,7 +7,15 @@
 // data owner under the same name. Whose the series' data is, is kept with
 // the chart (dataMark): a page's once a page's text lands in a series (its
 // data, its name, a series made anew), for good; the series' holder values
-// and every export of them carry that mark. Main thread only.
+// and every export of them carry that mark.
+//
+// The chart library draws its titles, axis labels, slice and bar-set labels
+// and legend entries as rich text. A page's texts are drawn as the
+// characters they hold: escaped on their way in, with the text as the page
+// gave it kept beside the drawn one for everything that looks it up or
+// writes it out again (series by name, axes by title, the holders and
+// exports). The lab's own texts go in as they stand, markup and all. Main
+// thread only.
 
 #include "data/ChartData.h"
 #include "data/ChartDataOwner.h"
@@ -43,6 +51,8 @@ public:
     jovTools::jovColor color{0.1f, 0.1f, 0.1f, 1.0f};
     jovTools::jovColor borderColor{0.5f, 0.5f, 0.5f, 1.0f};
     jovTools::jovString seriesLabel;
+    // A page gave seriesLabel (bar sets named by it are drawn as its text).
+    bool labelFromPage = false;
     ChartData seriesData{true};
 };
 

@@ -38,15 +38,20 @@ inline jovTools::jovString figure(long long count)
 }
 
 // Tells one refused write: `view` names the view and the part written
-// ("chart C, series S"), `bound` what is bounded with its figure, `gave`
-// what the write would have given, in `units`.
+// ("chart C, series S"), `why` the rule the write would break.
+inline void tellRefusal(const jovTools::jovString &view, const jovTools::jovString &why)
+{
+    const jovTools::jovString line = jovTools::jovString("Refused (page): ") + view + ": " + why;
+    // Shown as it is: the names may hold a page's words.
+    jovTools::pageaccess::reportRefusal(jovTools::jovDataHolder::inertText(line));
+}
+
+// Tells one write refused for a bound: `bound` what is bounded with its
+// figure, `gave` what the write would have given, in `units`.
 inline void tellRefused(const jovTools::jovString &view, const jovTools::jovString &bound, long long gave,
                         const char *units)
 {
-    const jovTools::jovString line = jovTools::jovString("Refused (page): ") + view + ": " + bound
-                                     + "; the write would give " + figure(gave) + " " + units;
-    // Shown as it is: the names may hold a page's words.
-    jovTools::pageaccess::reportRefusal(jovTools::jovDataHolder::inertText(line));
+    tellRefusal(view, bound + "; the write would give " + figure(gave) + " " + units);
 }
 
 } // namespace pagebounds
