@@ -130,6 +130,9 @@ private:
     jovTools::jovComboAction *mCombo;
 };
 
+// The action's line of the action log (see "action log" below).
+jovString loggedForm(const Action *action);
+
 bool folderIsWritable(const jovString &folder)
 {
     if (folder.IsEmpty())
@@ -1063,9 +1066,9 @@ LoggedWhole &loggedWhole()
     return logged;
 }
 
-} // namespace
-
-jovString ActionManager::loggedForm(const Action *action)
+// The action's line of the action log: its written form, the texts of its
+// table spelt out (a long one whole once for the table).
+jovString loggedForm(const Action *action)
 {
     const std::shared_ptr<const jovTools::PageTextTable> &texts = action->getPageTexts();
     if (!texts)
@@ -1079,6 +1082,8 @@ jovString ActionManager::loggedForm(const Action *action)
         return pages ? ActionText::encode(kept) : kept;
     });
 }
+
+} // namespace
 
 bool ActionManager::initLog()
 {

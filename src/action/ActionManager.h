@@ -152,9 +152,6 @@ public:
 
     bool initLog();
     bool logString(const jovTools::jovString &text);
-    // The action's line of the action log: its written form, the texts of
-    // its table spelt out (a long one whole once for the table).
-    static jovTools::jovString loggedForm(const Action *action);
     const jovTools::jovString &getLogPath() const { return mLogPath; }
 
     void listen(ListenerEvent event, void *source) override;
