@@ -121,8 +121,7 @@ Action::~Action()
     if (mTracksParent && mParent) {
         Action *parent = mParent;
         mParent = nullptr;
-        if (--parent->mLiveChildren == 0 && parent->mDisposed)
-            delete parent;
+        letGo(parent);
     }
     if (jovTools::jovComboAction *combo = mComboAction) {
         mComboAction = nullptr;
@@ -154,16 +153,19 @@ Action::Hold::Hold(Action *action) : mAction(action)
 
 Action::Hold::~Hold()
 {
-    if (--mAction->mLiveChildren == 0 && mAction->mDisposed)
-        delete mAction;
+    letGo(mAction);
+}
+
+void Action::letGo(Action *action)
+{
+    if (--action->mLiveChildren == 0 && action->mDisposed)
+        delete action;
 }
 
 void Action::adoptParent(Action *parent)
 {
-    if (mTracksParent && mParent) {
-        if (--mParent->mLiveChildren == 0 && mParent->mDisposed)
-            delete mParent;
-    }
+    if (mTracksParent && mParent)
+        letGo(mParent);
     mParent = parent;
     mTracksParent = parent != nullptr;
     if (parent)

@@ -163,6 +163,9 @@ public:
 
 private:
     Action(jovTools::jovXMLElement *element, int level);
+    // Ends one reference to the action (a sub-action's or a hold): one
+    // disposed of goes with the last.
+    static void letGo(Action *action);
 
     ArgumentMap mArguments;
     Action *mParent = nullptr;
