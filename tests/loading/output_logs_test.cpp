@@ -29,7 +29,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThread>
 
 #include <gmock/gmock.h>
 
@@ -188,13 +187,10 @@ protected:
     {
         const int before = model->getGlobalTimestep();
         ASSERT_EQ(logPerform("action=runsimulation*model=pond*mode=step"), 0);
-        QDeadlineTimer deadline(20000);
-        while (model->getGlobalTimestep() <= before || app->getModelState(model) != vornik::ModelState::Idle
-               || model->isProcessingStep()) {
-            ASSERT_FALSE(deadline.hasExpired()) << "the step did not end";
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            QThread::usleep(200);
-        }
+        ASSERT_TRUE(testsupport::pumpUntil([&] {
+            return model->getGlobalTimestep() > before && app->getModelState(model) == vornik::ModelState::Idle
+                   && !model->isProcessingStep();
+        })) << "the step did not end";
         vornik::ActionManager::FlushAllQueues();
     }
 
@@ -269,22 +265,11 @@ TEST_F(OutputLogLab, TheLabsOutputLogWritesTheModelsSiteAndIndividualValues)
 
     // A step later the snails have lived a day: the new row holds what the
     // model holds now.
-    EXPECT_EQ(logPerform("action=runsimulation*model=pond*mode=step"), 0);
-    QDeadlineTimer deadline(20000);
-    while (pond->getGlobalTimestep() < 1 || app->getModelState(pond) != vornik::ModelState::Idle
-           || pond->isProcessingStep()) {
-        ASSERT_FALSE(deadline.hasExpired()) << "the step did not end";
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::usleep(200);
-    }
-    vornik::ActionManager::FlushAllQueues();
+    stepOnce(pond);
     ASSERT_EQ(pond->getGlobalTimestep(), 1);
-    row = "1\t1.50\t";
-    for (const std::string &energy : snailEnergies(pond))
-        row += energy + "\t";
     const std::string before = readText(file);
     EXPECT_EQ(logPerform("action=writeoutputlog*id=PondLog"), 0);
-    EXPECT_EQ(readText(file), before + row + "\n");
+    EXPECT_EQ(readText(file), before + pondRow(pond, "1.50"));
 }
 
 TEST_F(OutputLogLab, EachLoadMakesTheLabsLogsAnewAndTheirActionsReachThem)
