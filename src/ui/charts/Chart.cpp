@@ -530,9 +530,8 @@ bool Chart::configureAxis(QAbstractAxis *axis, const jovString &configuration, Q
                 values->setTickCount(intOf(value));
         } else if (auto *bars = qobject_cast<QBarCategoryAxis *>(axis)) {
             if (key == "categories") {
-                const QByteArray text = value.toByteArray();
                 QStringList categories;
-                for (const QByteArray &part : text.split(text.contains(';') ? ';' : ','))
+                for (const QByteArray &part : categoryWords(bars, value.toByteArray()))
                     categories.append(QString::fromUtf8(part.trimmed()));
                 appendCategories(bars, categories, page);
             } else if (key == "min") {
