@@ -530,9 +530,8 @@ bool Chart::configureAxis(QAbstractAxis *axis, const jovString &configuration, Q
                 values->setTickCount(intOf(value));
         } else if (auto *bars = qobject_cast<QBarCategoryAxis *>(axis)) {
             if (key == "categories") {
-                const QByteArray text = value.toByteArray();
                 QStringList categories;
-                for (const QByteArray &part : text.split(text.contains(';') ? ';' : ','))
+                for (const QByteArray &part : categoryWords(bars, value.toByteArray()))
                     categories.append(QString::fromUtf8(part.trimmed()));
                 appendCategories(bars, categories, page);
             } else if (key == "min") {
@@ -967,9 +966,11 @@ void Chart::keepPagesAxisPairsInBounds(QAbstractAxis *axis, Pairs &pairs) const
 
 bool Chart::takesData(QAbstractSeries *series, const ChartData &data, bool replace, bool page) const
 {
-    const DataCounts counts = countsOf(series, data);
-    const long long items = (replace ? 0 : pageCount(series, kPageItems)) + (page ? counts.items : 0);
-    const long long labelled = (replace ? 0 : pageCount(series, kPageLabelled)) + (page ? counts.labelled : 0);
+    // Only a page's write adds to the counts: the lab's own data is not
+    // counted (nor bounded).
+    const DataCounts counts = page ? countsOf(series, data) : DataCounts();
+    const long long items = (replace ? 0 : pageCount(series, kPageItems)) + counts.items;
+    const long long labelled = (replace ? 0 : pageCount(series, kPageLabelled)) + counts.labelled;
     if (page) {
         const jovString where = jovString("chart ") + getViewId() + ", series " + jovString(nameOf(series));
         if (counts.longestLabel > pagebounds::kTextChars) {
